@@ -2,8 +2,8 @@
 // and as settings: user presets with the mixer's routes ("UserPresetRouts"),
 // the host's transport stop stopping the song ("TransportStopsAll", stored
 // inverted) and the MIDI input channel (told to the standalone program while
-// it is the host). Holds the instrument's setUserPresetRoutes,
-// setTransportStopsAll and setMidiInChannel.
+// it is the host). Holds the instrument's setTransportStopsAll and
+// setMidiInChannel; the preset menus set the user preset routes here.
 //
 // Thread rule: the message thread (the settings window); the audio thread
 // reads the options' bytes and the channel (an atomic) once per block.

@@ -41,8 +41,7 @@
 //   presets_         InstrumentPresets  the user, kit and combined preset
 //                                       holders and the preset knobs (reached
 //                                       through presets(), userPresetHolder(),
-//                                       kitPresetHolder(),
-//                                       combinedPresetHolder(), presetKnobs());
+//                                       kitPresetHolder(), presetKnobs());
 //                                       message thread, knob values also from
 //                                       the audio thread
 //   editorLink()     EditorLink         the editor's idle hook (atomic) and
@@ -402,7 +401,6 @@ public:
     // --- settings --------------------------------------------------------------------
     // The settings window's switches (SettingSwitches.h) and what its pages
     // read (InstrumentSettings.h).
-    void setUserPresetRoutes(bool on) { settingSwitches.setUserPresetRoutes(on); }
     void setTransportStopsAll(bool on) override { settingSwitches.setTransportStopsAll(on); }
     void setMidiInChannel(int32_t channel) override { settingSwitches.setMidiInChannel(channel); }
     bool stopsSongOnHostStop() const override { return hostOptions_.stopSongOnHostStop != 0; }
@@ -426,8 +424,14 @@ public:
     int32_t getEdrumMapping() const override { return eDrumMapIndex.load(std::memory_order_relaxed); }
     int32_t getEdrumCurve() const override { return extraMapIndex.load(std::memory_order_relaxed); }
     // A position or index the tables do not hold selects none.
-    void setEdrumMapping(int32_t position) override { selectMapping(position >= 0 && getEdrumMappingName(position) ? position : 0); }
-    void setEdrumCurve(int32_t index) override { selectPedalCurve(index >= 0 && getEdrumCurveName(index) ? index : -1); }
+    void setEdrumMapping(int32_t position) override
+    {
+        selectMapping(position >= 0 && getEdrumMappingName(position) ? position : 0);
+    }
+    void setEdrumCurve(int32_t index) override
+    {
+        selectPedalCurve(index >= 0 && getEdrumCurveName(index) ? index : -1);
+    }
     uint32_t memoryLimitMB() const { return micSet().memoryLimitMB(); }
     // The sample memory is over the kit's limit (never without one).
     bool overMemoryLimit() const { return micSet().overMemoryLimit(); }
@@ -467,7 +471,6 @@ public:
     // The preset holders and the 18 preset parameter knobs (InstrumentPresets.h).
     InstrumentPresets& presets() { return presets_; }
     DrumKitPresetHolder& kitPresetHolder() { return presets_.kitPresets; }
-    CompoundPresetHolder& combinedPresetHolder() { return presets_.combinedPresets; }
     PresetParamUser& presetKnobs() { return presets_.knobs; }
 
 protected:
@@ -665,6 +668,7 @@ protected:
     // The user, kit and combined preset holders and the preset knobs
     // (InstrumentPresets.h): message thread; knob values also move on the
     // audio thread, as PresetParamUser allows.
+    // The kit holder only keeps drumProperties, built after it; nothing reads it before then.
     InstrumentPresets presets_{[this](TextStream& out) { writeUserPreset(out); },
                                [this](RawConfigFile& text) { return readUserPreset(text); }, drumProperties, *this,
                                registry(), prototypes()};
@@ -742,8 +746,6 @@ public:
     int readDrumPropertyLine(ReaderContext& ctx) { return drumProperties.readDrumPropertyLine(ctx); }
 
     // --- kit presets ----------------------------------------------------------------
-    void writeKitPresetText(TextStream& out) { drumProperties.writeKitPresetText(out); }
-    int readKitPresetText(ReaderContext& ctx) { return drumProperties.readKitPresetText(ctx); }
     void readKitPresetString(const std::string& text, const char* name)
     {
         drumProperties.readKitPresetString(text, name);

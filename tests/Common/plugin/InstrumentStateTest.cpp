@@ -415,14 +415,14 @@ TEST(InstrumentPresets, PresetsOfEveryKindAreSavedListedAndApplied)
 
     // Combined preset: the mixer and the kit in one.
     instrument.mic("OH")->volume = 0.25f;
-    instrument.combinedPresetHolder().preset.selectAll();   // as the preset builder leaves it
-    const int combined = instrument.combinedPresetHolder().storeAs(name);
-    const std::string combinedText = instrument.combinedPresetHolder().presets.presetText(combined);
+    instrument.presets().combinedPresets.preset.selectAll();   // as the preset builder leaves it
+    const int combined = instrument.presets().combinedPresets.storeAs(name);
+    const std::string combinedText = instrument.presets().combinedPresets.presets.presetText(combined);
     EXPECT_EQ(combinedText.rfind("version 4\n", 0), 0u) << combinedText;
     EXPECT_NE(combinedText.find("mixer {\n"), std::string::npos);
     EXPECT_EQ(combinedText.find("drumprops"), std::string::npos) << "a combined preset's kit has no drum properties";
     instrument.mic("OH")->volume = 1.0f;
-    instrument.combinedPresetHolder().applyPreset(combined);
+    instrument.presets().combinedPresets.applyPreset(combined);
     EXPECT_FLOAT_EQ(instrument.mic("OH")->volume, 0.25f);
 
     // Instruments made later in this program find no presets of this test.
@@ -467,10 +467,10 @@ TEST(InstrumentPresets, ACombinedPresetSkipsWhatItDoesNotKnowWithoutAWord)
     Setting source("SourcePath", installation.root.path().c_str());
     StateInstrument instrument;
     instrument.start();
-    const int index = instrument.combinedPresetHolder().presets.findIndex("Future Snare");
+    const int index = instrument.presets().combinedPresets.presets.findIndex("Future Snare");
     ASSERT_GE(index, 0);
     LogCapture log;
-    instrument.combinedPresetHolder().applyPreset(index);
+    instrument.presets().combinedPresets.applyPreset(index);
     EXPECT_EQ(log.errorText(), "");
     EXPECT_FLOAT_EQ(instrument.mic("Snare")->volume, 0.25f) << "what it knows applies";
 }
@@ -714,7 +714,7 @@ TEST(InstrumentPresets, ALibraryBringsItsPresetLists)
     Setting source("SourcePath", installation.root.path().c_str());
     StateInstrument instrument;
     instrument.start();
-    const MixPresets& combined = instrument.combinedPresetHolder().presets;
+    const MixPresets& combined = instrument.presets().combinedPresets.presets;
     ASSERT_EQ(combined.size(), 2);
     EXPECT_EQ(combined.at(0)->key(), "Default");
     EXPECT_EQ(combined.builtInCount, 2);
@@ -724,16 +724,16 @@ TEST(InstrumentPresets, ALibraryBringsItsPresetLists)
     for (InstrumentPresetHolder* holder : instrument.settingPresetHolders())
         EXPECT_EQ(holder->presets.findIndex("Default"), 0) << holder->name();
 
-    instrument.combinedPresetHolder().applyPreset(1);
+    instrument.presets().combinedPresets.applyPreset(1);
     EXPECT_FLOAT_EQ(instrument.mic("Snare")->volume, 0.125f);
     instrument.getMixer().applyPreset(1);
     EXPECT_FLOAT_EQ(instrument.mic("Kick")->volume, 2.0f);
-    instrument.combinedPresetHolder().applyPreset(0);
+    instrument.presets().combinedPresets.applyPreset(0);
     EXPECT_FLOAT_EQ(instrument.mic("Snare")->volume, 1.0f) << "the combined Default puts the mixer back";
 
     // Another library: its own lists.
     instrument.userSelectsLibrary(instrument.findLibrary("MVX2_Beta"));
-    EXPECT_EQ(instrument.combinedPresetHolder().presets.size(), 1);
+    EXPECT_EQ(instrument.presets().combinedPresets.presets.size(), 1);
     EXPECT_EQ(instrument.getMixer().presets.size(), 1);
 }
 

@@ -341,7 +341,7 @@ TEST(InstrumentSettings, OpeningReadsTheSettingsAndTheSettersWriteThem)
     EXPECT_EQ(registryRead(1, "TransportStopsAll").value_or(""), "0");
     instrument.setTransportStopsAll(false);
     EXPECT_EQ(registryRead(1, "TransportStopsAll").value_or(""), "1");
-    instrument.setUserPresetRoutes(true);
+    instrument.settingSwitches.setUserPresetRoutes(true);
     EXPECT_EQ(registryRead(1, "UserPresetRouts").value_or(""), "1");
     instrument.setIgnoreProgramChange(true);
     EXPECT_EQ(registryRead(1, "MidiProgramChange").value_or(""), "0");

@@ -498,7 +498,7 @@ TEST_F(DefaultKit, AMixReachingARunningInstrumentSoundsAtOnceWhicheverWayItCame)
     // with the snare on outputs 3/4.
     loadAsMixMenu(instrument, mixer, studio);
     const HitFigures wanted = playSnareHit(instrument, work);
-    const int combined = instrument.combinedPresetHolder().storeCurrent("Studio kit");
+    const int combined = instrument.presets().combinedPresets.storeCurrent("Studio kit");
     void* data = nullptr;
     const int32_t size = instrument.getChunk(&data, false);
     ASSERT_GT(size, 0);
@@ -521,7 +521,7 @@ TEST_F(DefaultKit, AMixReachingARunningInstrumentSoundsAtOnceWhicheverWayItCame)
     const std::vector<Path> paths = {
         {"the builder's mix menu", Sound::kStudio, [&] { loadAsMixMenu(instrument, mixer, studio); }},
         {"the builder's combined menu", Sound::kStudio,
-         [&] { loadAsMixMenu(instrument, instrument.combinedPresetHolder(), combined); }},
+         [&] { loadAsMixMenu(instrument, instrument.presets().combinedPresets, combined); }},
         {"the state a host restores while processing", Sound::kStudio,
          [&] { ASSERT_EQ(instrument.setChunk(const_cast<char*>(state.data()), int32_t(state.size()), false), 1); }},
         {"a user preset from the editor", Sound::kSnareOnThird,

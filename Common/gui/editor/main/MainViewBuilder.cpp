@@ -802,9 +802,8 @@ void MainViewBuilder::buildPresetViews(BitmapCache& cache)
         // The user's presets with their commands; a choice only selects the
         // preset and reports 41 (the editor loads it), list changes 42, saves 43.
         if (!userPresetSettings)
-            userPresetSettings = std::make_unique<InstrumentPresetLoad>(
-                *editor.instrument, editor.instrument->editorLink(), editor.instrument->hostOptions(),
-                editor.instrument->settingSwitches);
+            userPresetSettings =
+                std::make_unique<InstrumentPresetLoad>(InstrumentPresetLoad::of(*editor.instrument));
         auto* user = new CMixPresetMenuJustCallback(
             &editor, CRect(619, 12, 619, 12), &editor, Mrv2MainEditor::kTagUserPresets, nullptr,
             editor.instrument->userPresetHolder(), userPresetSettings.get(),

@@ -90,7 +90,8 @@ Mrv2Editor* createMrv2Editor(Zod2Idiz* instrument)
 Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
     : MVSongEditor(instrument), instrument(instrument),
       midiPaths(instrument ? &instrument->midiFolderPaths() : nullptr), portablePaths(midiPaths), songLink(instrument),
-      songLayer(instrument), kitPositions(instrument), settings(instrument), crossThread(std::make_unique<EditorCrossThread>()),
+      songLayer(instrument), kitPositions(instrument), settings(instrument),
+      crossThread(std::make_unique<EditorCrossThread>()),
       topBar(std::make_unique<EditorTopBar>()), databaseViews(std::make_unique<EditorDatabaseViews>()),
       tapPanel(std::make_unique<EditorTapPanel>()), updateState(std::make_unique<EditorUpdateState>()),
       pageViews(std::make_unique<EditorPageViews>()), session(std::make_unique<EditorSession>()),
@@ -152,9 +153,7 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
                                     sharedImages->bitmapCache, this, kWindowHeight, [this] {
                                         Zod2Idiz& plug = *this->instrument;
                                         return std::make_unique<PresetBuilderHost>(
-                                            *this, plug, plug.presets(),
-                                            InstrumentPresetLoad(plug, plug.editorLink(), plug.hostOptions(),
-                                                                 plug.settingSwitches),
+                                            *this, plug, plug.presets(), InstrumentPresetLoad::of(plug),
                                             *services, *mainPages,
                                             [this](CControl* control, int32_t id, const ParamAction& action) {
                                                 showMidiLearnMenu(control, nullptr, id, &action);
