@@ -803,7 +803,7 @@ void MainViewBuilder::buildPresetViews(BitmapCache& cache)
         // preset and reports 41 (the editor loads it), list changes 42, saves 43.
         if (!userPresetSettings)
             userPresetSettings =
-                std::make_unique<InstrumentPresetLoad>(InstrumentPresetLoad::of(*editor.instrument));
+                std::make_unique<InstrumentPresetLoad>(editor.instrumentPresetLoad());
         auto* user = new CMixPresetMenuJustCallback(
             &editor, CRect(619, 12, 619, 12), &editor, Mrv2MainEditor::kTagUserPresets, nullptr,
             editor.instrument->userPresetHolder(), userPresetSettings.get(),

@@ -153,7 +153,7 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
                                     sharedImages->bitmapCache, this, kWindowHeight, [this] {
                                         Zod2Idiz& plug = *this->instrument;
                                         return std::make_unique<PresetBuilderHost>(
-                                            *this, plug, plug.presets(), InstrumentPresetLoad::of(plug),
+                                            *this, plug, plug.presets(), instrumentPresetLoad(),
                                             *services, *mainPages,
                                             [this](CControl* control, int32_t id, const ParamAction& action) {
                                                 showMidiLearnMenu(control, nullptr, id, &action);
@@ -523,6 +523,11 @@ VSTGUI::CView* Mrv2MainEditor::getLibraryListArea() const
 VSTGUI::CScrollView* Mrv2MainEditor::getQueryGrid() const
 {
     return pageViews->queryGrid;
+}
+
+InstrumentPresetLoad Mrv2MainEditor::instrumentPresetLoad() const
+{
+    return {*instrument, instrument->editorLink(), instrument->hostOptions(), instrument->settingSwitches};
 }
 
 BitmapCache& Mrv2MainEditor::images()

@@ -79,6 +79,7 @@ class GroovePeers;
 class UserMidiRows;
 struct CurrentGroove;
 class CIdMenu;
+class InstrumentPresetLoad;
 class CMixer;
 class DialogEditorCalls;
 class DrumBlockQuery;
@@ -1009,6 +1010,9 @@ public:
     InstrumentSongLink* getSongLink() const { return songLink; }
     // The instrument's kit queries, none after the shutdown.
     KitPositionQueries* getKitPositions() const { return kitPositions; }
+    // The preset load the user preset menu and the preset builder share: the
+    // instrument's song-track layer, editor link, host options and switches.
+    InstrumentPresetLoad instrumentPresetLoad() const;
     // The images kept across openings.
     BitmapCache& images();
     KitLayout* getKitLayout() const { return kitLayout.get(); }

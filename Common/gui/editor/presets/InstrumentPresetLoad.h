@@ -20,14 +20,6 @@ public:
         : instrument(instrument), editorLink(editorLink), options(options), switches(switches)
     {
     }
-    // The load over an instrument's own song-track layer, editor link, host
-    // options and switches. A template, so that this header does without the
-    // instrument's class: its callers have it whole.
-    template <typename Instrument>
-    static InstrumentPresetLoad of(Instrument& plug)
-    {
-        return {plug, plug.editorLink(), plug.hostOptions(), plug.settingSwitches};
-    }
 
     float masterVolume() override;
     void setMasterVolume(float gain) override;
