@@ -124,6 +124,7 @@ public:
     // read as a plain database, for the editor's parts that use no more.
     ResultSortOrder* getUserSortOrder() const;
     SQLConnection* getActiveDatabase() const;
+    // The user connection as a plain database: the dialogs clone it.
     SQLConnection* getUserDatabase() const;
     // The user connection as the library databases are exported from it.
     GrooveLibraryExport* getUserLibraryExport() const;
