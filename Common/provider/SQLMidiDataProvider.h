@@ -58,7 +58,6 @@ class SQLiteMidiBrowser;
 class TextStream;
 class SQLiteDataBrowser;
 
-class PieceParser;
 struct ProviderAvailabilityHandOver;
 struct ProviderBrowserState;
 struct ProviderCatalogueState;
@@ -166,7 +165,6 @@ public:
     // Kit pieces of the groove database.
     void loadKitPieces();
     void loadInstrumentGroups(const std::string& folder);
-    void addKitPieceTree(const PieceParser* piece);
 
     // User MIDI folders (starters on the GUI thread) ----------------------------
     // Each job writes through a connection of its own.
