@@ -58,7 +58,6 @@ class SQLiteMidiBrowser;
 class TextStream;
 class SQLiteDataBrowser;
 
-class PieceParser;
 struct ProviderAvailabilityHandOver;
 struct ProviderBrowserState;
 struct ProviderCatalogueState;
@@ -124,6 +123,7 @@ public:
     // read as a plain database, for the editor's parts that use no more.
     ResultSortOrder* getUserSortOrder() const;
     SQLConnection* getActiveDatabase() const;
+    // The user connection as a plain database: the dialogs clone it.
     SQLConnection* getUserDatabase() const;
     // The user connection as the library databases are exported from it.
     GrooveLibraryExport* getUserLibraryExport() const;
@@ -165,7 +165,6 @@ public:
     // Kit pieces of the groove database.
     void loadKitPieces();
     void loadInstrumentGroups(const std::string& folder);
-    void addKitPieceTree(const PieceParser* piece);
 
     // User MIDI folders (starters on the GUI thread) ----------------------------
     // Each job writes through a connection of its own.

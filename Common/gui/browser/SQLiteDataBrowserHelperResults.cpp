@@ -783,8 +783,8 @@ void SQLiteDataBrowserHelper::sortBy(int32_t column)
     {
         sortId = kIntensity2;
     }
-    GrooveResultBrowsing* user = provider->getUserResultBrowsing();
-    GrooveResultBrowsing* active = provider->getActiveResultBrowsing();
+    ResultSortOrder* user = provider->getUserSortOrder();
+    ResultSortOrder* active = provider->getActiveDatabase();
     if (user != nullptr)
         user->setSortOrder(sortId, direction);
     if (active != nullptr && active != user)
@@ -802,8 +802,8 @@ CMouseEventResult SQLiteDataBrowserHelper::headerMouseUp(const CPoint&, const CB
         return kMouseEventNotHandled;
     if (header->sortId == kScore && !isKnockseekSearch())
         return kMouseEventNotHandled;
-    if (GrooveResultBrowsing* active = provider->getActiveResultBrowsing())
-        active->stopSearch();
+    if (SQLConnection* active = provider->getActiveDatabase())
+        active->interruptAndStopExecute();
     sortBy(column);
     if (view != nullptr && view->getHeader() != nullptr)
         view->getHeader()->invalid();

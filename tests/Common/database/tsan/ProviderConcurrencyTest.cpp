@@ -257,8 +257,6 @@ TEST(ProviderConcurrency, RapidRhythmSearchesHandTheRankingConnectionOnWithoutRa
     // the one the provider keeps from one ranking to the next.
     provider.setRhythmRanker([&](GrooveRhythmLookup& connection, const MidiLoop*, const PieceVendor&,
                                  const LoopContainer*, bool, GrooveQuery, std::vector<RhythmMatch>& out) {
-        // The provider hands its own connection on; its library rows are read
-        // through it as the real ranking reads the file.
         for (const MidiLibraryInfo& library : static_cast<SQLMidiConnection&>(connection).getLibraries())
             out.push_back({1.0f, library.id});
         rankings.fetch_add(1);
