@@ -182,6 +182,7 @@ public:
     // Also marks the search statement for rebuilding.
     void setSortOrder(int column, int descending) override;
     void markSearchStale() override { searchQueryStale = true; }
+    void stopSearch() override { interruptAndStopExecute(); }
     // " OFFSET n" while rowOffset > 0, else empty.
     virtual std::string offsetClause();
     // The full-text MATCH text of the filter; skipGroup 2 to 6 leaves out the

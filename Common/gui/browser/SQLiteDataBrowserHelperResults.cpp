@@ -783,8 +783,8 @@ void SQLiteDataBrowserHelper::sortBy(int32_t column)
     {
         sortId = kIntensity2;
     }
-    ResultSortOrder* user = provider->getUserSortOrder();
-    ResultSortOrder* active = provider->getActiveDatabase();
+    GrooveResultBrowsing* user = provider->getUserResultBrowsing();
+    GrooveResultBrowsing* active = provider->getActiveResultBrowsing();
     if (user != nullptr)
         user->setSortOrder(sortId, direction);
     if (active != nullptr && active != user)
@@ -802,8 +802,8 @@ CMouseEventResult SQLiteDataBrowserHelper::headerMouseUp(const CPoint&, const CB
         return kMouseEventNotHandled;
     if (header->sortId == kScore && !isKnockseekSearch())
         return kMouseEventNotHandled;
-    if (SQLConnection* active = provider->getActiveDatabase())
-        active->interruptAndStopExecute();
+    if (GrooveResultBrowsing* active = provider->getActiveResultBrowsing())
+        active->stopSearch();
     sortBy(column);
     if (view != nullptr && view->getHeader() != nullptr)
         view->getHeader()->invalid();
