@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 #include <signal.h>
@@ -21,6 +22,7 @@
 #include "gui/widgets/fileselector/GrooveFileReader.h"
 #include "kit/KitPieceProvider.h"
 #include "gui/widgets/LSScrollbarDrawer.h"
+#include "gui/widgets/Label.h"
 #include "foundation/Log.h"
 #include "gui/widgets/fileselector/MVPFileSelector.h"
 #include "midi/LoopFile.h"
@@ -93,6 +95,12 @@ void GrooveBase::removeOldDragFolders(const std::string& tempFolder, int64_t max
     }
     for (const std::string& folder : old)
         deleteTree(folder);
+}
+
+void GrooveBase::setTitle(const char* text)
+{
+    if (titleLabel)
+        titleLabel->setText(text);
 }
 
 void GrooveBase::selectionChanged(int32_t)
@@ -242,6 +250,7 @@ bool GrooveBase::FetchMidiLoop(bool notifyPlayer)
         showLoopInfo();
     } else {
         midiFile.reset();
+        setTitle("-");
     }
     if (notifyPlayer && player) {
         player->SetMidiLoop(loop.get());
@@ -286,8 +295,15 @@ void GrooveBase::showLoopInfo()
 {
     if (!loop)
         return;
+    std::string title = current.name;
+    if (showTempoInTitle) {
+        char bpm[48];
+        std::snprintf(bpm, sizeof bpm, " - %.0f BPM", tempo);
+        title += bpm;
+    }
+    setTitle(title.c_str());
     if (MidiPlayer* player = host ? host->previewPlayer() : nullptr)
-        player->setFixedTempo(previewAtFileTempo ? tempo : 0.0);
+        player->setFixedTempo(showTempoInTitle ? tempo : 0.0);
 }
 
 void GrooveBase::setPreviewPosition(double fraction)

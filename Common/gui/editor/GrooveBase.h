@@ -1,7 +1,7 @@
 // The editor's groove preview: the groove list the user browses, the chosen
 // MIDI file read from a folder or a container and prepared as a loop
-// (kit-piece filter, stretch, swing), handed to the preview player at the
-// file's tempo, and the groove dragged out of the editor as a MIDI file.
+// (kit-piece filter, stretch, swing), handed to the preview player, its name
+// and tempo shown, and the groove dragged out of the editor as a MIDI file.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 class GFileSystem;
 class GFSNode;
 class KitPieceProvider;
+class Label;
 class LSScrollbarDrawer;
 class MidiFile;
 class MidiLoop;
@@ -130,12 +131,13 @@ public:
     double tempo = 120.0;
     double swing = 0.0;
     bool keepTempoWhenStretching = false;
-    bool previewAtFileTempo = true;   // the player keeps the groove file's tempo
+    bool showTempoInTitle = true;
     int32_t dragTranspose = 0;   // semitones
     bool edited = false;
     bool draggingOut = false;
     bool simpleList = false;
     std::string tempDragFile;
+    Label* titleLabel = nullptr;
     FileSelectorStyle styles;
     VSTGUI::CRect listRect;
     VSTGUI::CRect listContainerRect;
@@ -148,6 +150,8 @@ public:
     const std::vector<std::string> copyExtensions = {"mid", "MID", "midi", "MIDI", "head"};
 
 protected:
+    void setTitle(const char* text);
+
     GrooveHost* host;
     // The loop last handed to the player: it is never freed while the player holds it.
     MidiLoop* playerLoop = nullptr;

@@ -511,7 +511,7 @@ void GrooveBrowserActions::recordBrowserLocation()
 
 void GrooveBrowserActions::showLoopInfo()
 {
-    window.editor.previewAtFileTempo = window.savedState->orgTempoPreview != 0;
+    window.editor.showTempoInTitle = window.savedState->orgTempoPreview != 0;
     window.editor.GrooveBase::showLoopInfo();
 }
 

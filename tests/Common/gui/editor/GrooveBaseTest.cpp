@@ -13,6 +13,7 @@
 #include "tests/Common/gui/widgets/fileselector/GrooveLibrary.h"
 #include "foundation/GrooveNames.h"
 #include "kit/PieceParser.h"
+#include "gui/widgets/Label.h"
 #include "midi/MidiLoop.h"
 #include "midi/MvMidiPlayer.h"
 #include "tests/Common/midi/ScriptedPlug.h"
@@ -57,10 +58,13 @@ protected:
     {
         setTempFolderPath(temp.path());
         host.root = lib.root;
+        title = new Label(VSTGUI::CRect(0, 0, 200, 20));
+        base.titleLabel = title;
     }
     ~Preview() override
     {
         host.player.SetMidiLoop(nullptr);
+        title->forget();
         setTempFolderPath("");
     }
     void fetch(const std::string& relative)
@@ -82,14 +86,16 @@ protected:
     groovelib::Library lib;
     Host host;
     GrooveBase base;
+    Label* title = nullptr;
 };
 
-TEST_F(Preview, FetchingTwiceKeepsOnePreviousLoopAndPlaysAtTheFileTempo)
+TEST_F(Preview, FetchingTwiceKeepsOnePreviousLoopAndShowsTheTempo)
 {
     fetch("10@FUNK_KIT/Chorus.mid");
     MidiLoop* first = base.loop.get();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(host.player.getLoop(), first);
+    EXPECT_STREQ(title->getText(), "Chorus - 96 BPM");
     EXPECT_DOUBLE_EQ(host.player.getFixedTempo(), 96.0);
     fetch("10@FUNK_KIT/Chorus.mid");
     EXPECT_EQ(base.previousLoop.get(), first);
@@ -100,6 +106,7 @@ TEST_F(Preview, FetchingTwiceKeepsOnePreviousLoopAndPlaysAtTheFileTempo)
 
     base.current.path = lib.root + "/missing.mid";
     EXPECT_FALSE(base.FetchMidiLoop(true));
+    EXPECT_STREQ(title->getText(), "-");
     EXPECT_EQ(host.player.getLoop(), nullptr);
 }
 
