@@ -22,10 +22,10 @@ public:
     void loadKitPieces(KitPieceTable* table);
     // The kit pieces of every "instrumentgroups" file below folder.
     void loadInstrumentGroups(KitPieceTable* table, const std::string& folder);
-
-private:
     // Queues piece and the pieces below it (those with notes).
     void addKitPieceTree(KitPieceTable* table, const PieceParser* piece);
+
+private:
     void loadInstrumentGroupsBelow(KitPieceTable* table, const std::string& folder, int depth);
 
     SQLMainPageBridge* bridge_;

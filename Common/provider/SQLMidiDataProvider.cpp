@@ -355,6 +355,11 @@ void SQLMidiDataProvider::setConnectionOption(int option)
         userConnection->connectionOption.store(static_cast<uint8_t>(option), std::memory_order_release);
 }
 
+void SQLMidiDataProvider::addKitPieceTree(const PieceParser* piece)
+{
+    kitPieces->addKitPieceTree(userConnection.get(), piece);
+}
+
 void SQLMidiDataProvider::loadKitPieces()
 {
     kitPieces->loadKitPieces(userConnection.get());

@@ -58,6 +58,7 @@ class SQLiteMidiBrowser;
 class TextStream;
 class SQLiteDataBrowser;
 
+class PieceParser;
 struct ProviderAvailabilityHandOver;
 struct ProviderBrowserState;
 struct ProviderCatalogueState;
@@ -165,6 +166,7 @@ public:
     // Kit pieces of the groove database.
     void loadKitPieces();
     void loadInstrumentGroups(const std::string& folder);
+    void addKitPieceTree(const PieceParser* piece);
 
     // User MIDI folders (starters on the GUI thread) ----------------------------
     // Each job writes through a connection of its own.
