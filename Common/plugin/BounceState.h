@@ -20,6 +20,7 @@ struct BounceState
     int32_t options = 0;
     bool splitStereo = false;          // a stereo output as two mono files
     Pad* pad = nullptr;                // the one pad to bounce
+    std::string padName;               // its name, for the status line
     Position* selection = nullptr;     // else the pad entries of this kit position
     // busy and requested are set by the start operations and cleared when
     // the instrument is back in processing; cancel may be set from any

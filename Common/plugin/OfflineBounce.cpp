@@ -5,9 +5,10 @@
 
 #include "foundation/Log.h"
 #include "plugin/Mrv2Editor.h"
-#include "sampler/Pad.h"
 #include "plugin/PadBounce.h"
+#include "kit/PadEntry.h"
 #include "kit/PosHolder.h"
+#include "kit/Position.h"
 
 void OfflineBounce::startBounce(const std::string& folder, int32_t bits, int32_t options)
 {
@@ -24,10 +25,11 @@ void OfflineBounce::startBounce(const std::string& folder, int32_t bits, int32_t
 }
 
 void OfflineBounce::startBounceSelection(const std::string& folder, int32_t bits, int32_t options,
-                                         Position* selection, Pad* pad)
+                                         Position* selection, Pad* pad, const std::string& padName)
 {
     state.selection = selection;
     state.pad = pad;
+    state.padName = padName;
     startBounce(folder, bits, options);
 }
 
@@ -78,7 +80,7 @@ void OfflineBounce::runBounce()
         }
     };
     if (b.pad != nullptr) {
-        editorStatusText(b.pad->padName.c_str());
+        editorStatusText(b.padName.c_str());
         b.resultPeak = BouncePad(instrument, folder, *b.pad, b.bits, b.options);
     } else if (b.selection != nullptr) {
         bounceEntries(*b.selection);

@@ -28,10 +28,11 @@ public:
     OfflineBounce(Zod2Idiz& instrument, BounceState& state) : instrument(instrument), state(state) {}
 
     void startBounce(const std::string& folder, int32_t bits, int32_t options);
-    // As startBounce, and stores what to bounce: the pad, else the pad
-    // entries of the kit position, else (both null) the whole kit.
+    // As startBounce, and stores what to bounce: the pad (named padName on
+    // the status line), else the pad entries of the kit position, else
+    // (both null) the whole kit.
     void startBounceSelection(const std::string& folder, int32_t bits, int32_t options, Position* selection,
-                              Pad* pad);
+                              Pad* pad, const std::string& padName);
     // Takes the instrument out of processing, keeping the host's rate and block size.
     void suspendForBounce();
     // Restores rate and block size, clears the run's marks, processing back on.

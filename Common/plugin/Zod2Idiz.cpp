@@ -470,6 +470,12 @@ int32_t Zod2Idiz::parameterOverride(int32_t)
     return isBusy() ? 1 : 0;
 }
 
+void Zod2Idiz::startBounceSelection(const std::string& folder, int32_t bits, int32_t options, Position* selection,
+                                    Pad* pad)
+{
+    offlineBounce.startBounceSelection(folder, bits, options, selection, pad, pad ? pad->padName : std::string());
+}
+
 // --- the block -------------------------------------------------------------------------
 
 void Zod2Idiz::process(float** inputs, float** outputs, int32_t frames)

@@ -576,10 +576,7 @@ public:
     // As startBounce, and stores what to bounce: the pad, else the pad
     // entries of the kit position, else (both null) the whole kit.
     void startBounceSelection(const std::string& folder, int32_t bits, int32_t options, Position* selection,
-                              Pad* pad)
-    {
-        offlineBounce.startBounceSelection(folder, bits, options, selection, pad);
-    }
+                              Pad* pad);
     // Restores rate and block size, clears the run's marks, processing back on.
     void resumeAfterBounce() { offlineBounce.resumeAfterBounce(); }
     void runBounce() { offlineBounce.runBounce(); }
