@@ -74,6 +74,9 @@ public:
     // The library's default routing (kitMap), rebuilt for every library.
     void rebuildKitMap();
     void applyRoutingSnapshot(RoutingSnapshot* snapshot);
+    // The mixer and the channels the editor shows, for callers that walk them.
+    Mixer& getMixer() { return mixer; }
+    const MixerChannelView& channelView() const { return view; }
 
 private:
     Mixer& mixer;

@@ -91,6 +91,9 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
     : MVSongEditor(instrument), instrument(instrument),
       midiPaths(instrument ? &instrument->midiFolderPaths() : nullptr), portablePaths(midiPaths), songLink(instrument),
       songLayer(instrument), kitPositions(instrument), settings(instrument),
+      mixerSection(instrument ? &instrument->mixerSection : nullptr),
+      vendorCodes(instrument ? &instrument->vendorCodes : nullptr),
+      projectFile(instrument ? &instrument->projectFile : nullptr),
       crossThread(std::make_unique<EditorCrossThread>()),
       topBar(std::make_unique<EditorTopBar>()), databaseViews(std::make_unique<EditorDatabaseViews>()),
       tapPanel(std::make_unique<EditorTapPanel>()), updateState(std::make_unique<EditorUpdateState>()),
@@ -163,7 +166,8 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
     transfer->peers = std::make_unique<EditorGroovePeers>(*session, *services, *services, *pageViews, transfer->asks);
     transfer->rows = std::make_unique<EditorUserMidiRows>(*services, *session);
     songFiles =
-        std::make_unique<SongFiles>(*this, this->instrument, *session, *groovePaths, *mainPages, transfer->rows);
+        std::make_unique<SongFiles>(*this, SongFiles::InstrumentParts{songLayer, mixerSection, vendorCodes, projectFile},
+                                    *session, *groovePaths, *mainPages, transfer->rows);
     userMidi = makeUserMidiPanel();
 }
 
@@ -624,6 +628,9 @@ void Mrv2MainEditor::shutdown()
     songLayer = nullptr;
     kitPositions = nullptr;
     settings = nullptr;
+    mixerSection = nullptr;
+    vendorCodes = nullptr;
+    projectFile = nullptr;
 }
 
 void Mrv2MainEditor::shutdownWorkers()

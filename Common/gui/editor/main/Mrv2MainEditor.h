@@ -112,6 +112,9 @@ class InstrumentSongLink;
 class InstrumentSettings;
 class MVSongTrackPlug;
 class KitPositionQueries;
+class MixerSection;
+class ProjectFile;
+class VendorCodes;
 class BlockEditing;
 struct PreviewSettings;
 class DatabaseDialog;
@@ -1044,14 +1047,18 @@ public:
 private:
     Zod2Idiz* instrument;
     // The instrument's MIDI folders, its song link, its song-track layers,
-    // its kit queries and its settings, set and cleared with it: the parts
-    // that need no more of the instrument hold these.
+    // its kit queries, its settings, its mixer section, its vendor codes and
+    // its project file, set and cleared with it: the parts that need no more
+    // of the instrument hold these.
     MidiFolderPaths* midiPaths;
     PortablePathConverter* portablePaths;
     InstrumentSongLink* songLink;
     MVSongTrackPlug* songLayer;
     KitPositionQueries* kitPositions;
     InstrumentSettings* settings;
+    MixerSection* mixerSection;
+    VendorCodes* vendorCodes;
+    ProjectFile* projectFile;
     // --- the editor's parts: each owns a share of the state under one rule -------------------
     // Touched by the audio thread, the loader, the bounce thread and the
     // instrument's idle: atomics and rings only, read and cleared by the idle pass.

@@ -19,7 +19,11 @@
 #include "gui/editor/main/EditorTransport.h"
 #include "gui/editor/main/GroovePaths.h"
 #include "gui/editor/main/MainPages.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/MixerChannelView.h"
+#include "plugin/MixerSection.h"
+#include "plugin/ProjectFile.h"
+#include "plugin/SongTrackPlug.h"
+#include "plugin/VendorCodes.h"
 #include "platform/vst2/VstFileType.h"
 #include "foundation/KnownFolders.h"
 
@@ -37,12 +41,12 @@ std::mutex gProjectFolderLock;
 std::string gProjectFolder;
 
 // Whether a mixer channel plays through an output other than the main pair.
-bool anyChannelOnOwnOutput(Zod2Idiz& instrument)
+bool anyChannelOnOwnOutput(MixerSection& section)
 {
-    Mixer& mixer = instrument.getMixer();
-    for (int32_t i = 0; i < instrument.mixerView().displayChannelCount; ++i)
-        if (auto* channel =
-                dynamic_cast<AuxChannel*>(mixer.getChannel(instrument.mixerView().displayChannels[size_t(i)])))
+    Mixer& mixer = section.getMixer();
+    const MixerChannelView& view = section.channelView();
+    for (int32_t i = 0; i < view.displayChannelCount; ++i)
+        if (auto* channel = dynamic_cast<AuxChannel*>(mixer.getChannel(view.displayChannels[size_t(i)])))
             if (channel->effectiveRoute() != 0)
                 return true;
     return false;
@@ -74,9 +78,9 @@ bool SongFiles::writeSongMidi(const std::string& path, bool selectedOnly, bool a
         }
     }
     double songTempo = 120.0;
-    if (instrument && instrument->songSequencer) {
-        const double fixed = instrument->songSequencer->getFixedTempo();
-        songTempo = fixed > 0.0 ? fixed : instrument->songSequencer->currentTempo();
+    if (MVSongTrackPlug* layer = instrument.songLayer; layer && layer->songSequencer) {
+        const double fixed = layer->songSequencer->getFixedTempo();
+        songTempo = fixed > 0.0 ? fixed : layer->songSequencer->currentTempo();
     }
     if (!writeLoopAsMidiFile(*song, trackName, songTempo, songEditor.songTrack->numerator,
                              songEditor.songTrack->denominator, path)) {
@@ -95,7 +99,7 @@ bool SongFiles::writeSongMidi(const std::string& path, bool selectedOnly, bool a
 
 void SongFiles::exportSongAsWave(int32_t bits)
 {
-    if (!songEditor.songTrack || songEditor.songTrack->containerCount() == 0 || !instrument)
+    if (!songEditor.songTrack || songEditor.songTrack->containerCount() == 0 || !instrument.mixerSection)
         return;
     const VstFileType type("WAVE file", "", "wav", "wav");
     // The song's file dialogs share one folder: the MIDI export and import start there too.
@@ -106,9 +110,9 @@ void SongFiles::exportSongAsWave(int32_t bits)
         return;
     // The routing is kept whole, so it comes back exactly, also after a
     // failed or cancelled export.
-    outputsRerouted = anyChannelOnOwnOutput(*instrument);
+    outputsRerouted = anyChannelOnOwnOutput(*instrument.mixerSection);
     if (outputsRerouted) {
-        instrument->takeRoutingSnapshot();
+        instrument.mixerSection->takeRoutingSnapshot();
         pages.setAllChannelOutputs(-2);
     }
     songEditor.exportBits = bits == 24 ? 24 : 16;
@@ -123,16 +127,18 @@ void SongFiles::exportSongAsWave(int32_t bits)
 
 void SongFiles::restoreExportRouting()
 {
-    if (!outputsRerouted || !instrument)
+    MixerSection* section = instrument.mixerSection;
+    if (!outputsRerouted || !section)
         return;
     outputsRerouted = false;
-    instrument->applyRoutingSnapshot(nullptr);   // the snapshot taken as the export began
+    section->applyRoutingSnapshot(nullptr);   // the snapshot taken as the export began
     // The export's "main output" waits as a pending route of each channel
     // until the audio thread takes it: the snapshot's route replaces it.
-    Mixer& mixer = instrument->getMixer();
-    for (int32_t i = 0; i < instrument->mixerView().displayChannelCount; ++i) {
+    Mixer& mixer = section->getMixer();
+    const MixerChannelView& view = section->channelView();
+    for (int32_t i = 0; i < view.displayChannelCount; ++i) {
         OutChannel* partner = nullptr;
-        OutChannel* channel = mixer.getAnyChannel(instrument->mixerView().displayChannels[size_t(i)], &partner);
+        OutChannel* channel = mixer.getAnyChannel(view.displayChannels[size_t(i)], &partner);
         for (OutChannel* each : {channel, partner})
             if (auto* aux = dynamic_cast<AuxChannel*>(each))
                 aux->setPendingRoute(aux->route);
@@ -142,8 +148,8 @@ void SongFiles::restoreExportRouting()
 
 void SongFiles::openProject()
 {
-    if (instrument && instrument->hostIsStandalone) {
-        instrument->sendToStandalone("load", nullptr, 0.0f);   // the host runs its own dialog
+    if (instrument.songLayer && instrument.songLayer->hostIsStandalone && instrument.vendorCodes) {
+        instrument.vendorCodes->sendToStandalone("load", nullptr, 0.0f);   // the host runs its own dialog
         return;
     }
     const VstFileType project(kProjectTypeName, "", kProjectExtension,
@@ -153,7 +159,7 @@ void SongFiles::openProject()
                                                                    start.empty() ? nullptr : start.c_str());
     if (chosen.empty() || chosen.front().empty())
         return;
-    if (instrument && !instrument->openProject(chosen.front()))
+    if (instrument.projectFile && !instrument.projectFile->openProject(chosen.front()))
         logError("The project '%s' could not be opened\n", chosen.front().c_str());
     setLastProjectFolder(std::filesystem::path(chosen.front()).parent_path().string());
 }

@@ -9,7 +9,8 @@
 // process, under its own lock.
 //
 // It works on the song editor's base layers (the song track, the file
-// dialogs and the export thread's control), the instrument, the user MIDI
+// dialogs and the export thread's control), the instrument's parts (its
+// song-track layers, mixer section, vendor codes and project file), the user MIDI
 // folder of the user library state, the browser paths of the groove paths, the mixer
 // page's output routing and the user groove rows, each given at construction.
 #pragma once
@@ -20,9 +21,12 @@
 
 class GroovePaths;
 class MainPages;
+class MixerSection;
 class MVSongEditor;
+class MVSongTrackPlug;
+class ProjectFile;
 class UserMidiRows;
-class Zod2Idiz;
+class VendorCodes;
 struct UserLibraryState;
 
 class SongFiles
@@ -32,7 +36,15 @@ public:
     static constexpr const char* kProjectTypeName = "Marovia 2 Project";
     static constexpr const char* kProjectExtension = "mrvp";
 
-    SongFiles(MVSongEditor& songEditor, Zod2Idiz* const& instrument, const UserLibraryState& userLibrary,
+    // The editor's pointers to the instrument's parts: all null once it shut down.
+    struct InstrumentParts {
+        MVSongTrackPlug* const& songLayer;   // the song sequencer's tempo, the standalone host
+        MixerSection* const& mixerSection;   // the mixer, its shown channels, the routing snapshot
+        VendorCodes* const& vendorCodes;     // the standalone program's dialogs
+        ProjectFile* const& projectFile;
+    };
+
+    SongFiles(MVSongEditor& songEditor, const InstrumentParts& instrument, const UserLibraryState& userLibrary,
               GroovePaths& groovePaths, MainPages& pages, const std::unique_ptr<UserMidiRows>& rows)
         : songEditor(songEditor), instrument(instrument), userLibrary(userLibrary), groovePaths(groovePaths),
           pages(pages), rows(rows)
@@ -53,7 +65,7 @@ public:
 
 private:
     MVSongEditor& songEditor;
-    Zod2Idiz* const& instrument;   // the editor's: null once it shut down
+    const InstrumentParts instrument;
     const UserLibraryState& userLibrary;
     GroovePaths& groovePaths;
     MainPages& pages;
