@@ -37,7 +37,8 @@ public:
     static constexpr const char* kProjectExtension = "mrvp";
 
     // The editor's pointers to the instrument's parts: all null once it shut down.
-    struct InstrumentParts {
+    struct InstrumentParts
+    {
         MVSongTrackPlug* const& songLayer;   // the song sequencer's tempo, the standalone host
         MixerSection* const& mixerSection;   // the mixer, its shown channels, the routing snapshot
         VendorCodes* const& vendorCodes;     // the standalone program's dialogs
