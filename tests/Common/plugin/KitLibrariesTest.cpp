@@ -766,8 +766,9 @@ TEST(KitLibraries, EveryConnectedArticulationShowsItsPadToTheEditor)
             EXPECT_EQ(entry.view, static_cast<PadView*>(entry.pad)) << entry.padName;
             EXPECT_EQ(entry.matrix, static_cast<PadBack*>(entry.pad)) << entry.padName;
             EXPECT_EQ(entry.settings, static_cast<PadSettingValues*>(entry.pad)) << entry.padName;
-            if (entry.pad && position)
+            if (entry.pad && position) {
                 EXPECT_EQ(position->indexOfView(entry.view), position->indexOfPad(entry.pad)) << entry.padName;
+            }
         }
     };
     int32_t connected = 0;
@@ -779,8 +780,9 @@ TEST(KitLibraries, EveryConnectedArticulationShowsItsPadToTheEditor)
                 ++connected;
                 EXPECT_EQ(entry.view->kitPosition(), p) << entry.padName;
                 EXPECT_EQ(entry.view->sampleLayerCount(), entry.pad->layerVector().layerCount());
-                if (MidiTarget* target = instrument.pads().keyTarget(entry.view->key()); target && target->pad())
+                if (MidiTarget* target = instrument.pads().keyTarget(entry.view->key()); target && target->pad()) {
                     EXPECT_EQ(target->padView(), static_cast<PadView*>(target->pad()));
+                }
             }
     }
     EXPECT_GT(connected, 0);
