@@ -123,3 +123,10 @@ Member* Member::distributionSelection(int* selected, int* count) const
         *count = distribution->memberCount;
     return distribution->memberAt(distribution->selected);
 }
+
+void Member::distributionControllerChanged(int value)
+{
+    auto* trigger = static_cast<DistributionTriggerGroup*>(findGroupOfKind("DISTRIBUTIONTRIGGER", nullptr));
+    if (trigger != nullptr && trigger->distribution != nullptr)
+        trigger->distribution->controllerChanged(value);
+}

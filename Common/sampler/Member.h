@@ -69,6 +69,9 @@ public:
     // the selected index (selected and count get the index and the number
     // of members); none without such a group.
     Member* distributionSelection(int* selected, int* count) const;
+    // The member's first hi-hat trigger group's distribution takes a
+    // controller value (nothing without such a group). Audio thread.
+    void distributionControllerChanged(int value);
     bool groupsMarkedUsed() const { return groupsMarked != 0; }
     bool askingGroupPeers() const { return askingPeers != 0; }
     GroupsKnowledge* groupsKnowledge() const { return knowledge; }
