@@ -27,6 +27,8 @@ class PropSetter
 public:
     virtual ~PropSetter() = default;
     virtual void apply(PadSettingValues& settings, const PadBack& matrix, VelocityTrafo& velocity) const = 0;
+    // On a pad, which is its own settings values, sample matrix and velocity transform.
+    template <typename P> void applyTo(P& pad) const { apply(pad, pad, pad); }
 };
 
 // The pad's set volume times the factor; the volume in use is 0 at or below

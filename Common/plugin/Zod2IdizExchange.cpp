@@ -317,9 +317,9 @@ int32_t Zod2Idiz::exchangeDrum(int32_t position, int32_t library, int32_t drum, 
             const VelSetter velocity(row->velocityOffset);
             for (const PadEntry& entry : theirs.pads)
                 if (Pad* pad = entry.pad) {
-                    volume.apply(*pad, *pad, *pad);
-                    pitch.apply(*pad, *pad, *pad);
-                    velocity.apply(*pad, *pad, *pad);
+                    volume.applyTo(*pad);
+                    pitch.applyTo(*pad);
+                    velocity.applyTo(*pad);
                 }
         }
         if (position < positions)
