@@ -2,8 +2,8 @@
 // its sample matrix: the ratio as set is kept as the "pitch" setting, and the
 // ratio hits read is kept such that at the sample clock's rates they play
 // between 1/16 and 16 times the samples' speed. The pad and those that hold
-// only its settings and matrix (the editor's parameters, the kit position
-// presets and offsets) set it here.
+// only its settings and matrix (the editor's parameters and the kit position
+// offsets) set it here.
 #pragma once
 
 class PadBack;
