@@ -111,10 +111,15 @@ Group* Member::findGroupOfKind(const char* kindName, const Group* exclude) const
     return nullptr;
 }
 
-Member* Member::distributionSelection(int* selected, int* count) const
+DistributionGroup* Member::triggeredDistribution() const
 {
     auto* trigger = static_cast<DistributionTriggerGroup*>(findGroupOfKind("DISTRIBUTIONTRIGGER", nullptr));
-    DistributionGroup* distribution = trigger != nullptr ? trigger->distribution : nullptr;
+    return trigger != nullptr ? trigger->distribution : nullptr;
+}
+
+Member* Member::distributionSelection(int* selected, int* count) const
+{
+    DistributionGroup* distribution = triggeredDistribution();
     if (distribution == nullptr)
         return nullptr;
     if (selected != nullptr)
@@ -126,7 +131,6 @@ Member* Member::distributionSelection(int* selected, int* count) const
 
 void Member::distributionControllerChanged(int value)
 {
-    auto* trigger = static_cast<DistributionTriggerGroup*>(findGroupOfKind("DISTRIBUTIONTRIGGER", nullptr));
-    if (trigger != nullptr && trigger->distribution != nullptr)
-        trigger->distribution->controllerChanged(value);
+    if (DistributionGroup* distribution = triggeredDistribution())
+        distribution->controllerChanged(value);
 }

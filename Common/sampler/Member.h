@@ -10,6 +10,7 @@
 #include "foundation/ConfigFileReader.h"
 #include "foundation/Mslist.h"
 
+class DistributionGroup;
 class Group;
 class HitInfo;
 class Member;
@@ -82,4 +83,9 @@ public:
 
 protected:
     GroupsKnowledge* knowledge;
+
+private:
+    // The distribution of the member's first hi-hat trigger group; none
+    // without such a group or when the group has no distribution.
+    DistributionGroup* triggeredDistribution() const;
 };
