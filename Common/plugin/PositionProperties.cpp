@@ -1,6 +1,8 @@
 #include "plugin/PositionProperties.h"
 
-#include "sampler/Pad.h"
+#include "sampler/PadPitch.h"
+#include "sampler/PadSettingValues.h"
+#include "sampler/VelocityTrafo.h"
 
 #include <algorithm>
 
@@ -9,18 +11,18 @@ float volumeInUse(float setVolume)
     return setVolume <= VolSetter::kSilentBelow ? 0.0f : std::min(setVolume, VolSetter::kLoudest);
 }
 
-void VolSetter::apply(Pad& pad) const
+void VolSetter::apply(PadSettingValues& settings, const PadBack&, VelocityTrafo&) const
 {
-    pad.pVolumeSet *= factor;
-    pad.pVolume = volumeInUse(pad.pVolumeSet);
+    settings.pVolumeSet *= factor;
+    settings.pVolume = volumeInUse(settings.pVolumeSet);
 }
 
-void PitchSetter::apply(Pad& pad) const
+void PitchSetter::apply(PadSettingValues& settings, const PadBack& matrix, VelocityTrafo&) const
 {
-    pad.setPitchRatio(pad.pitchSetting * factor);
+    setPadPitch(settings, matrix, settings.pitchSetting * factor);
 }
 
-void VelSetter::apply(Pad& pad) const
+void VelSetter::apply(PadSettingValues&, const PadBack&, VelocityTrafo& velocity) const
 {
-    pad.veladd = int8_t(std::clamp<int32_t>(value, -127, 127));
+    velocity.veladd = int8_t(std::clamp<int32_t>(value, -127, 127));
 }

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-class Pad;
+class PadBack;
+struct PadSettingValues;
+class VelocityTrafo;
 
 struct PositionProperties
 {
@@ -18,12 +20,15 @@ struct PositionProperties
     float spare2 = 1.0f;
 };
 
-// Puts one setting on a pad.
+// Puts one setting on a pad: on its settings values, with its sample matrix
+// (the rates a pitch plays at), or on its velocity transform.
 class PropSetter
 {
 public:
     virtual ~PropSetter() = default;
-    virtual void apply(Pad& pad) const = 0;
+    virtual void apply(PadSettingValues& settings, const PadBack& matrix, VelocityTrafo& velocity) const = 0;
+    // On a pad, which is its own settings values, sample matrix and velocity transform.
+    template <typename P> void applyTo(P& pad) const { apply(pad, pad, pad); }
 };
 
 // The pad's set volume times the factor; the volume in use is 0 at or below
@@ -34,7 +39,7 @@ public:
     static constexpr float kSilentBelow = 0.015848933f;   // -36 dB
     static constexpr float kLoudest = 4.0f;               // +12 dB
     explicit VolSetter(float f) : factor(f) {}
-    void apply(Pad& pad) const override;
+    void apply(PadSettingValues& settings, const PadBack& matrix, VelocityTrafo& velocity) const override;
     float factor;
 };
 
@@ -43,7 +48,7 @@ class PitchSetter : public PropSetter
 {
 public:
     explicit PitchSetter(float f) : factor(f) {}
-    void apply(Pad& pad) const override;
+    void apply(PadSettingValues& settings, const PadBack& matrix, VelocityTrafo& velocity) const override;
     float factor;
 };
 
@@ -52,7 +57,7 @@ class VelSetter : public PropSetter
 {
 public:
     explicit VelSetter(int32_t v) : value(v) {}
-    void apply(Pad& pad) const override;
+    void apply(PadSettingValues& settings, const PadBack& matrix, VelocityTrafo& velocity) const override;
     int32_t value;
 };
 

@@ -197,7 +197,7 @@ template <typename Base>
 void XPadPlug<Base>::applyToPosition(int32_t position, const PropSetter& setter)
 {
     for (Pad* pad : padsOfPosition(position))
-        setter.apply(*pad);
+        setter.applyTo(*pad);
 }
 
 template <typename Base>
@@ -207,7 +207,7 @@ void XPadPlug<Base>::applyToSlot(int32_t slot, const PropSetter& setter)
         return;
     for (const PadEntry& entry : xpadAt(slot)->firstDrum()->pads)
         if (entry.pad)
-            setter.apply(*entry.pad);
+            setter.applyTo(*entry.pad);
 }
 
 template <typename Base>

@@ -18,8 +18,6 @@
 #include "mixer/Mic.h"
 #include "mixer/MicAdapter.h"
 #include "midi/MvMidiPlayer.h"
-#include "sampler/Pad.h"
-#include "sampler/TransmuteGroup.h"
 #include "sampler/VoicePart.h"
 #include "plugin/Mrv2Editor.h"
 #include "foundation/Parse.h"
@@ -473,7 +471,7 @@ int32_t Zod2Idiz::parameterOverride(int32_t)
 void Zod2Idiz::startBounceSelection(const std::string& folder, int32_t bits, int32_t options, Position* selection,
                                     Pad* pad)
 {
-    offlineBounce.startBounceSelection(folder, bits, options, selection, pad, pad ? pad->padName : std::string());
+    offlineBounce.startBounceSelection(folder, bits, options, selection, pad, padNameOf(pad));
 }
 
 // --- the block -------------------------------------------------------------------------
@@ -581,10 +579,7 @@ void Zod2Idiz::renderEngine(int32_t frames, bool noEvents, double ratio, int32_t
         if (velocity != 0) {
             const int32_t triggerValue = auditions->pendingTriggerValue.exchange(-1, std::memory_order_acq_rel);
             if (triggerValue >= 0)
-                if (auto* trigger = static_cast<DistributionTriggerGroup*>(
-                        hit->findGroupOfKind("DISTRIBUTIONTRIGGER", nullptr));
-                    trigger && trigger->distribution)
-                    trigger->distribution->controllerChanged(triggerValue);
+                padTriggerChanged(hit, triggerValue);
             if (Pad* sounded = playPad(hit, padKey(hit), velocity, false)) {
                 queueMidiOut(144, padPublishedKey(sounded), velocity, 0);
                 char text[128];
@@ -795,8 +790,7 @@ void Zod2Idiz::sendToSampler(int32_t status, int32_t data1, int32_t data2, int32
 void Zod2Idiz::onTransportStarted()
 {
     clearKeyState();
-    for (auto* n = pads().padList().head(); n != nullptr; n = n->next)
-        n->value->resetPlayState();
+    pads().resetPlayStates();
 }
 
 void Zod2Idiz::onTransportStopped()

@@ -476,14 +476,17 @@ public:
 protected:
     // The kit's pads as the processing road uses them (Zod2IdizKit.cpp): play
     // or release a pad with its key, stop its voices, its published key and a
-    // text of its last layer, and the metronome's click key played on the
-    // click sounds.
+    // text of its last layer, an audition's controller value for its hi-hat
+    // trigger, its name (none: empty), and the metronome's click key played
+    // on the click sounds.
     Pad* playPad(Pad* pad, int32_t key, int32_t velocity, bool quiet) override;
     Pad* releasePad(Pad* pad, int32_t key, int32_t velocity, bool quiet) override;
     void stopPadVoices(Pad* pad, float fadeSeconds) override;
     virtual int32_t padKey(Pad* pad);
     virtual int32_t padPublishedKey(Pad* pad);
     virtual bool padStatusText(Pad* pad, char* text, size_t size);
+    void padTriggerChanged(Pad* pad, int32_t value);
+    std::string padNameOf(Pad* pad) const;
     virtual void playClick(int32_t key);
     // Walks every pad of every library and cuts the voices of those marked.
     virtual void performClean();

@@ -316,10 +316,10 @@ int32_t Zod2Idiz::exchangeDrum(int32_t position, int32_t library, int32_t drum, 
             const PitchSetter pitch(row->pitchFactor);
             const VelSetter velocity(row->velocityOffset);
             for (const PadEntry& entry : theirs.pads)
-                if (entry.pad) {
-                    volume.apply(*entry.pad);
-                    pitch.apply(*entry.pad);
-                    velocity.apply(*entry.pad);
+                if (Pad* pad = entry.pad) {
+                    volume.applyTo(*pad);
+                    pitch.applyTo(*pad);
+                    velocity.applyTo(*pad);
                 }
         }
         if (position < positions)

@@ -111,10 +111,15 @@ Group* Member::findGroupOfKind(const char* kindName, const Group* exclude) const
     return nullptr;
 }
 
-Member* Member::distributionSelection(int* selected, int* count) const
+DistributionGroup* Member::triggeredDistribution() const
 {
     auto* trigger = static_cast<DistributionTriggerGroup*>(findGroupOfKind("DISTRIBUTIONTRIGGER", nullptr));
-    DistributionGroup* distribution = trigger != nullptr ? trigger->distribution : nullptr;
+    return trigger != nullptr ? trigger->distribution : nullptr;
+}
+
+Member* Member::distributionSelection(int* selected, int* count) const
+{
+    DistributionGroup* distribution = triggeredDistribution();
     if (distribution == nullptr)
         return nullptr;
     if (selected != nullptr)
@@ -122,4 +127,10 @@ Member* Member::distributionSelection(int* selected, int* count) const
     if (count != nullptr)
         *count = distribution->memberCount;
     return distribution->memberAt(distribution->selected);
+}
+
+void Member::distributionControllerChanged(int value)
+{
+    if (DistributionGroup* distribution = triggeredDistribution())
+        distribution->controllerChanged(value);
 }

@@ -10,6 +10,7 @@
 #include "foundation/ConfigFileReader.h"
 #include "foundation/Mslist.h"
 
+class DistributionGroup;
 class Group;
 class HitInfo;
 class Member;
@@ -69,6 +70,9 @@ public:
     // the selected index (selected and count get the index and the number
     // of members); none without such a group.
     Member* distributionSelection(int* selected, int* count) const;
+    // The member's first hi-hat trigger group's distribution takes a
+    // controller value (nothing without such a group). Audio thread.
+    void distributionControllerChanged(int value);
     bool groupsMarkedUsed() const { return groupsMarked != 0; }
     bool askingGroupPeers() const { return askingPeers != 0; }
     GroupsKnowledge* groupsKnowledge() const { return knowledge; }
@@ -79,4 +83,9 @@ public:
 
 protected:
     GroupsKnowledge* knowledge;
+
+private:
+    // The distribution of the member's first hi-hat trigger group; none
+    // without such a group or when the group has no distribution.
+    DistributionGroup* triggeredDistribution() const;
 };

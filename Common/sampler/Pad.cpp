@@ -11,6 +11,7 @@
 #include "sampledata/MaxMics.h"
 #include "sampledata/MicOffsets.h"
 #include "sampler/Pad.h"
+#include "sampler/PadPitch.h"
 #include "sampledata/SampleClock.h"
 #include "sampledata/SampleEnvelope.h"
 #include "sampler/VoicePart.h"
@@ -1051,25 +1052,12 @@ bool Pad::distributionChoice(int* selected, int* count) const
 
 void Pad::setPitchRatio(float x)
 {
-    const float library = sampleClock().libraryRate();
-    const float output = sampleClock().sampleRate();
-    const float scale = output > 0.0f ? library / output : 1.0f;
-    if (!(x > 0.0f))
-        x = 1.0f;
-    // Host automation calls this while notes play: both are single values,
-    // and a hit takes the ratio as it finds it (the old one or the new).
-    pitchSetting.store(x);
-    pitchRatio_.store(std::clamp(x * scale, 1.0f / 16.0f, 16.0f) / scale);
+    setPadPitch(*this, *this, x);
 }
 
 float Pad::pitchRatio() const
 {
-    if (!pitchOn)
-        return 1.0f;
-    const float library = sampleClock().libraryRate();
-    const float output = sampleClock().sampleRate();
-    const float scale = output > 0.0f ? library / output : 1.0f;
-    return std::clamp(scale * pitchRatio_.load(), 0.0625f, 16.0f);
+    return padPitchRatio(*this, *this);
 }
 
 int Pad::query(int type, double* value)

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/RelaxedAtomic.h"
 #include "kit/PadEntry.h"
 #include "sampler/Beat.h"
 #include "sampler/Member.h"
@@ -85,6 +84,7 @@ public:
     void release(int32_t velocity);
     // The pad's pedals (sustain or sostenuto) went down or up together.
     void pedalChanged(bool down);
+    // The pitch ratio as set and as hits play it (PadPitch.h).
     void setPitchRatio(float ratio);
     float pitchRatio() const;
     // Cuts every voice at once (audio thread, or with the audio thread away).
@@ -209,7 +209,6 @@ public:
 
 protected:
     int* soloCount;
-    RelaxedAtomic<float> pitchRatio_ = 1.0f;   // set with pitchSetting, read by every hit
     std::atomic<uint8_t> blocked{0};
     std::atomic<uint8_t> cutMark{0};
     Beat* voiceList = nullptr;        // newest first

@@ -628,6 +628,12 @@ void PadHolder::stopAllVoices()
         n->value->stopAllVoices();
 }
 
+void PadHolder::resetPlayStates()
+{
+    for (auto* n = pads.head(); n != nullptr; n = n->next)
+        n->value->resetPlayState();
+}
+
 void PadHolder::performClean()
 {
     for (auto* n = pads.head(); n != nullptr; n = n->next)

@@ -120,6 +120,8 @@ public:
     void releaseUnusedMics();
     // Every pad stops its voices at once.
     void stopAllVoices();
+    // Every pad's run-time play state starts afresh (the transport started).
+    void resetPlayStates();
     // The voices of pads marked for a cut are cut (audio thread).
     void performClean();
 

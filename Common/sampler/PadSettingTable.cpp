@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "foundation/RelaxedAtomic.h"
 #include "sampler/Pad.h"
 #include "kit/SettingBounds.h"
 

@@ -76,6 +76,9 @@ struct PadSettingValues
     RelaxedAtomic<float> swell = 1.0f;  // "swell": gain of every new voice on top of pvolume
     float reverseTime = 0.2f;
     RelaxedAtomic<float> pitchSetting = 1.0f;  // "pitch" as stored
+    // The ratio hits read, within the pitch range at the rates it was set at
+    // (set and read in PadPitch.h).
+    RelaxedAtomic<float> pitchInUse = 1.0f;
     uint8_t variPitchEnable = 0;
     uint8_t variDirectEnable = 0;
     std::array<PitchNode, VoicePart::kPitchNodes> variPitchNodes{};

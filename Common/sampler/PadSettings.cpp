@@ -505,7 +505,7 @@ void Pad::copySettingsFrom(const Pad& o)
     swell = o.swell;
     reverseTime = o.reverseTime;
     pitchSetting = o.pitchSetting;
-    pitchRatio_ = o.pitchRatio_;   // unclamped, as stored
+    pitchInUse = o.pitchInUse;   // as it was set, not clamped anew
     setSolo(o.solo != 0);
     mute = o.mute;
     loop = o.loop;

@@ -12,9 +12,13 @@
 #include "mixer/Mic.h"
 #include "mixer/MicChannelSet.h"
 #include "mixer/Mixer.h"
-#include "sampler/Pad.h"
 #include "kit/PosHolder.h"
 #include "kit/Position.h"
+#include "sampler/Beat.h"
+#include "sampler/PadBack.h"
+#include "sampler/PadPitch.h"
+#include "sampler/PadSettingValues.h"
+#include "sampler/PadView.h"
 #include "plugin/PresetParamUser.h"
 #include "gui/widgets/ValueFormats.h"
 
@@ -808,17 +812,18 @@ int32_t PadParam::countSecond(const Index& index) const
     return position ? int32_t(position->padEntries.size()) : 0;
 }
 
-Pad* PadParam::padAt(const Index& index) const
+const PadEntry* PadParam::entryAt(const Index& index) const
 {
     const Position* position = targets.positions ? targets.positions->at(index.ix1) : nullptr;
     if (!position || index.ix2 < 0 || index.ix2 >= int32_t(position->padEntries.size()))
         return nullptr;
-    return position->padEntries[size_t(index.ix2)].pad;
+    const PadEntry& entry = position->padEntries[size_t(index.ix2)];
+    return entry.pad ? &entry : nullptr;
 }
 
 bool PadParam::accepts(const Index& index) const
 {
-    return padAt(index) != nullptr;
+    return entryAt(index) != nullptr;
 }
 
 std::string PadParam::displayName(const Index& index) const
@@ -829,35 +834,35 @@ std::string PadParam::displayName(const Index& index) const
     return position->shownText() + " " + position->padEntries[size_t(index.ix2)].articulation + " " + plainName();
 }
 
-void PadParam::propagate(float value, const Position& position, const Pad* edited, const Index& index)
+void PadParam::propagate(float value, const Position& position, const PadEntry& edited, const Index& index)
 {
     for (const PadEntry& entry : position.padEntries) {
-        Pad* pad = entry.pad;
-        if (!pad || pad == edited)
+        if (!entry.pad || entry.pad == edited.pad)
             continue;
         // Aliases follow the articulation they stand for; the others follow articulation 0.
-        if (pad->aliasOf ? pad->aliasOf == edited : index.ix2 == 0)
-            writePad(value, *pad, index);
+        const PadView* alias = entry.view->aliasView();
+        if (alias ? alias == edited.view : index.ix2 == 0)
+            writePad(value, entry, index);
     }
 }
 
 void PadParam::setTargetValue(float value, const Index& index)
 {
-    Pad* edited = padAt(index);
+    const PadEntry* edited = entryAt(index);
     if (!edited)
         return;
     writePad(value, *edited, index);
-    propagate(value, *targets.positions->at(index.ix1), edited, index);
+    propagate(value, *targets.positions->at(index.ix1), *edited, index);
     const int32_t linked = targets.linkedPad ? *targets.linkedPad : -1;
     const int32_t last = int32_t(targets.positions->size()) - 1;
     if (linked >= 0 && linked == index.ix1 && last != index.ix1)
-        propagate(value, *targets.positions->at(last), edited, index);
+        propagate(value, *targets.positions->at(last), *edited, index);
 }
 
 float PadParam::getTargetValue(const Index& index) const
 {
-    const Pad* pad = padAt(index);
-    return pad ? readPad(*pad, index) : function().toValue(defaultPosition());
+    const PadEntry* entry = entryAt(index);
+    return entry ? readPad(*entry, index) : function().toValue(defaultPosition());
 }
 
 PadPitchParam::PadPitchParam(ParameterEditor* editor, ParameterTargets targets)
@@ -871,14 +876,14 @@ float PadPitchParam::baseRatio(int32_t position) const
     return factor > 0.0f ? factor : 1.0f;
 }
 
-float PadPitchParam::readPad(const Pad& pad, const Index& index) const
+float PadPitchParam::readPad(const PadEntry& entry, const Index& index) const
 {
-    return load(pad.pitchSetting) / baseRatio(index.ix1);
+    return load(entry.settings->pitchSetting) / baseRatio(index.ix1);
 }
 
-void PadPitchParam::writePad(float value, Pad& pad, const Index& index)
+void PadPitchParam::writePad(float value, const PadEntry& entry, const Index& index)
 {
-    pad.setPitchRatio(value * baseRatio(index.ix1));
+    setPadPitch(*entry.settings, *entry.matrix, value * baseRatio(index.ix1));
 }
 
 PadSwellParam::PadSwellParam(ParameterEditor* editor, ParameterTargets targets)
@@ -886,14 +891,14 @@ PadSwellParam::PadSwellParam(ParameterEditor* editor, ParameterTargets targets)
 {
 }
 
-float PadSwellParam::readPad(const Pad& pad, const Index&) const
+float PadSwellParam::readPad(const PadEntry& entry, const Index&) const
 {
-    return load(pad.swell);
+    return load(entry.settings->swell);
 }
 
-void PadSwellParam::writePad(float value, Pad& pad, const Index&)
+void PadSwellParam::writePad(float value, const PadEntry& entry, const Index&)
 {
-    store(pad.swell, value);
+    store(entry.settings->swell, value);
 }
 
 PadEnvEnableParam::PadEnvEnableParam(ParameterEditor* editor, ParameterTargets targets)
@@ -901,14 +906,14 @@ PadEnvEnableParam::PadEnvEnableParam(ParameterEditor* editor, ParameterTargets t
 {
 }
 
-float PadEnvEnableParam::readPad(const Pad& pad, const Index&) const
+float PadEnvEnableParam::readPad(const PadEntry& entry, const Index&) const
 {
-    return load(pad.fade) != 0 ? 1.0f : 0.0f;
+    return load(entry.settings->fade) != 0 ? 1.0f : 0.0f;
 }
 
-void PadEnvEnableParam::writePad(float value, Pad& pad, const Index&)
+void PadEnvEnableParam::writePad(float value, const PadEntry& entry, const Index&)
 {
-    store(pad.fade, int32_t(value != 0.0f));
+    store(entry.settings->fade, int32_t(value != 0.0f));
 }
 
 PadEnvTrigParam::PadEnvTrigParam(ParameterEditor* editor, ParameterTargets targets)
@@ -916,19 +921,19 @@ PadEnvTrigParam::PadEnvTrigParam(ParameterEditor* editor, ParameterTargets targe
 {
 }
 
-float PadEnvTrigParam::readPad(const Pad& pad, const Index&) const
+float PadEnvTrigParam::readPad(const PadEntry& entry, const Index&) const
 {
-    if (load(pad.blockNoteOff) != 0)
+    if (load(entry.settings->blockNoteOff) != 0)
         return 0.5f;
-    return load(pad.fadeStart) != 0 ? 0.0f : 1.0f;
+    return load(entry.settings->fadeStart) != 0 ? 0.0f : 1.0f;
 }
 
-void PadEnvTrigParam::writePad(float value, Pad& pad, const Index&)
+void PadEnvTrigParam::writePad(float value, const PadEntry& entry, const Index&)
 {
     // The fade runs from the voice's start; or only a choke (aftertouch), not a
     // plain note-off, starts it.
-    store(pad.fadeStart, int32_t(value == 0.0f));
-    store(pad.blockNoteOff, int32_t(value >= 0.4f && value <= 0.6f));
+    store(entry.settings->fadeStart, int32_t(value == 0.0f));
+    store(entry.settings->blockNoteOff, int32_t(value >= 0.4f && value <= 0.6f));
 }
 
 // Envelope times as ratios: the share of the voice's length, 0-200 %.
@@ -942,8 +947,8 @@ PadRatioCtrldParam::PadRatioCtrldParam(ParameterEditor* editor, ParameterTargets
 
 bool PadRatioCtrldParam::ratioControlled(const Index& index) const
 {
-    const Pad* pad = padAt(index);
-    return pad && load(pad->fadeRatio) != 0;
+    const PadEntry* entry = entryAt(index);
+    return entry && load(entry->settings->fadeRatio) != 0;
 }
 
 void PadRatioCtrldParam::setText(std::string_view text, const Index& index, int32_t flags)
@@ -975,14 +980,14 @@ PadReleaseParam::PadReleaseParam(ParameterEditor* editor, ParameterTargets targe
 {
 }
 
-float PadReleaseParam::readPad(const Pad& pad, const Index&) const
+float PadReleaseParam::readPad(const PadEntry& entry, const Index&) const
 {
-    return load(pad.fadeTime);
+    return load(entry.settings->fadeTime);
 }
 
-void PadReleaseParam::writePad(float value, Pad& pad, const Index&)
+void PadReleaseParam::writePad(float value, const PadEntry& entry, const Index&)
 {
-    store(pad.fadeTime, value);
+    store(entry.settings->fadeTime, value);
 }
 
 PadHoldParam::PadHoldParam(ParameterEditor* editor, ParameterTargets targets)
@@ -990,14 +995,14 @@ PadHoldParam::PadHoldParam(ParameterEditor* editor, ParameterTargets targets)
 {
 }
 
-float PadHoldParam::readPad(const Pad& pad, const Index&) const
+float PadHoldParam::readPad(const PadEntry& entry, const Index&) const
 {
-    return load(pad.fadeOnset);
+    return load(entry.settings->fadeOnset);
 }
 
-void PadHoldParam::writePad(float value, Pad& pad, const Index&)
+void PadHoldParam::writePad(float value, const PadEntry& entry, const Index&)
 {
-    store(pad.fadeOnset, value);
+    store(entry.settings->fadeOnset, value);
 }
 
 PadEnvelopeParam::PadEnvelopeParam(ParameterEditor* editor, ParameterTargets targets, std::string name,
@@ -1007,14 +1012,14 @@ PadEnvelopeParam::PadEnvelopeParam(ParameterEditor* editor, ParameterTargets tar
 {
 }
 
-float PadEnvelopeParam::readPad(const Pad& pad, const Index&) const
+float PadEnvelopeParam::readPad(const PadEntry& entry, const Index&) const
 {
-    return load(pad.envelope[size_t(slot)]);
+    return load(entry.settings->envelope[size_t(slot)]);
 }
 
-void PadEnvelopeParam::writePad(float value, Pad& pad, const Index&)
+void PadEnvelopeParam::writePad(float value, const PadEntry& entry, const Index&)
 {
-    store(pad.envelope[size_t(slot)], value);
+    store(entry.settings->envelope[size_t(slot)], value);
 }
 
 PadAttackParam::PadAttackParam(ParameterEditor* editor, ParameterTargets targets)
@@ -1045,8 +1050,8 @@ PadOffsetParam::PadOffsetParam(ParameterEditor* editor, ParameterTargets targets
 
 int32_t PadMicParam::countThird(const Index& index) const
 {
-    const Pad* pad = padAt(index);
-    return pad ? pad->micCount() : 0;
+    const PadEntry* entry = entryAt(index);
+    return entry ? entry->matrix->micCount() : 0;
 }
 
 bool PadMicParam::accepts(const Index& index) const
@@ -1066,15 +1071,16 @@ BleedParam::BleedParam(ParameterEditor* editor, ParameterTargets targets)
 {
 }
 
-float BleedParam::readPad(const Pad& pad, const Index& index) const
+float BleedParam::readPad(const PadEntry& entry, const Index& index) const
 {
-    return pad.micLevel(index.ix3);
+    return entry.matrix->micLevel(index.ix3);
 }
 
-void BleedParam::writePad(float value, Pad& pad, const Index& index)
+void BleedParam::writePad(float value, const PadEntry& entry, const Index& index)
 {
+    PadBack& matrix = *entry.matrix;
     const int32_t mic = index.ix3;
-    pad.setMicLevel(mic, value);
-    if (mic % 2 == 0 && (pad.micFlags(mic) & PadBack::kStereoFirst))
-        pad.setMicLevel(mic + 1, value);
+    matrix.setMicLevel(mic, value);
+    if (mic % 2 == 0 && (matrix.micFlags(mic) & PadBack::kStereoFirst))
+        matrix.setMicLevel(mic + 1, value);
 }

@@ -28,7 +28,7 @@ class CControl;
 }
 class Mixer;
 class OutChannel;
-class Pad;
+struct PadEntry;
 class PosHolder;
 class Position;
 class PresetParamUser;
@@ -573,15 +573,16 @@ public:
     void setTargetValue(float value, const Index& index) override;
     float getTargetValue(const Index& index) const override;
 
-    virtual float readPad(const Pad& pad, const Index& index) const = 0;
-    virtual void writePad(float value, Pad& pad, const Index& index) = 0;
+    virtual float readPad(const PadEntry& entry, const Index& index) const = 0;
+    virtual void writePad(float value, const PadEntry& entry, const Index& index) = 0;
 
 protected:
-    Pad* padAt(const Index& index) const;
+    // The articulation's entry when its pad is connected; none otherwise.
+    const PadEntry* entryAt(const Index& index) const;
 
 private:
     // Writes the articulations of position that follow the edited pad.
-    void propagate(float value, const Position& position, const Pad* edited, const Index& index);
+    void propagate(float value, const Position& position, const PadEntry& edited, const Index& index);
 };
 
 // The pitch ratio over 2 octaves and 3 semitones each way, relative to the
@@ -592,8 +593,8 @@ public:
     PadPitchParam(ParameterEditor* editor, ParameterTargets targets);
     int32_t builderId() const override { return kParamPadPitch; }
     float baseRatio(int32_t position) const;
-    float readPad(const Pad& pad, const Index&) const override;
-    void writePad(float value, Pad& pad, const Index&) override;
+    float readPad(const PadEntry& entry, const Index&) const override;
+    void writePad(float value, const PadEntry& entry, const Index&) override;
 };
 
 // The articulation's swell: a gain of -12 to +12 dB on every new voice.
@@ -602,8 +603,8 @@ class PadSwellParam : public PadParam
 public:
     PadSwellParam(ParameterEditor* editor, ParameterTargets targets);
     int32_t builderId() const override { return kParamPadSwell; }
-    float readPad(const Pad& pad, const Index&) const override;
-    void writePad(float value, Pad& pad, const Index&) override;
+    float readPad(const PadEntry& entry, const Index&) const override;
+    void writePad(float value, const PadEntry& entry, const Index&) override;
 };
 
 // The articulation's envelope (attack, decay, sustain and the release fade) on or off.
@@ -612,8 +613,8 @@ class PadEnvEnableParam : public PadParam
 public:
     PadEnvEnableParam(ParameterEditor* editor, ParameterTargets targets);
     int32_t builderId() const override { return kParamPadEnvEnable; }
-    float readPad(const Pad& pad, const Index&) const override;
-    void writePad(float value, Pad& pad, const Index&) override;
+    float readPad(const PadEntry& entry, const Index&) const override;
+    void writePad(float value, const PadEntry& entry, const Index&) override;
 };
 
 // What starts the release fade: 0 the note-on (after hold), 0.5 aftertouch
@@ -623,8 +624,8 @@ class PadEnvTrigParam : public PadParam
 public:
     PadEnvTrigParam(ParameterEditor* editor, ParameterTargets targets);
     int32_t builderId() const override { return kParamPadEnvTrig; }
-    float readPad(const Pad& pad, const Index&) const override;
-    void writePad(float value, Pad& pad, const Index&) override;
+    float readPad(const PadEntry& entry, const Index&) const override;
+    void writePad(float value, const PadEntry& entry, const Index&) override;
 };
 
 // A release time whose text reads as a share of the voice's length (0-200 %)
@@ -652,8 +653,8 @@ class PadReleaseParam : public PadRatioCtrldParam
 public:
     PadReleaseParam(ParameterEditor* editor, ParameterTargets targets);
     int32_t builderId() const override { return kParamPadRelease; }
-    float readPad(const Pad& pad, const Index&) const override;
-    void writePad(float value, Pad& pad, const Index&) override;
+    float readPad(const PadEntry& entry, const Index&) const override;
+    void writePad(float value, const PadEntry& entry, const Index&) override;
 };
 
 // How long a voice holds after its decay before a note-on release starts.
@@ -662,8 +663,8 @@ class PadHoldParam : public PadRatioCtrldParam
 public:
     PadHoldParam(ParameterEditor* editor, ParameterTargets targets);
     int32_t builderId() const override { return kParamPadHold; }
-    float readPad(const Pad& pad, const Index&) const override;
-    void writePad(float value, Pad& pad, const Index&) override;
+    float readPad(const PadEntry& entry, const Index&) const override;
+    void writePad(float value, const PadEntry& entry, const Index&) override;
 };
 
 // One value of the articulation's envelope record.
@@ -672,8 +673,8 @@ class PadEnvelopeParam : public PadParam
 public:
     PadEnvelopeParam(ParameterEditor* editor, ParameterTargets targets, std::string name, std::string key,
                      std::shared_ptr<const ParamFunction> function, float defaultPosition, int slot);
-    float readPad(const Pad& pad, const Index&) const override;
-    void writePad(float value, Pad& pad, const Index&) override;
+    float readPad(const PadEntry& entry, const Index&) const override;
+    void writePad(float value, const PadEntry& entry, const Index&) override;
 
 private:
     int slot;
@@ -726,6 +727,6 @@ class BleedParam : public PadMicParam
 public:
     BleedParam(ParameterEditor* editor, ParameterTargets targets);
     int32_t builderId() const override { return kParamBleed; }
-    float readPad(const Pad& pad, const Index& index) const override;
-    void writePad(float value, Pad& pad, const Index& index) override;
+    float readPad(const PadEntry& entry, const Index& index) const override;
+    void writePad(float value, const PadEntry& entry, const Index& index) override;
 };
