@@ -1,6 +1,6 @@
 // The text of a label, for code that only changes and reads what a label
 // shows: a progress line, a status line, a title. Label implements it; the
-// view itself stays with whoever made it.
+// container it was added to owns the view.
 #pragma once
 
 class LabelText
