@@ -229,7 +229,6 @@ public:
     VSTGUI::CAnimKnob* getImportSpinner() const { return importSpinner; }
     VSTGUI::CAnimKnob* getOnlineSpinner() const { return onlineSpinner; }
     VSTGUI::CAnimKnob* getDownloadSpinner() const { return downloadSpinner; }
-    LabelText* getInfoLabel() const { return infoLabel; }
     bool isInfoViewAnimating() const { return infoViewAnimating; }
     bool isOnlineErrorPending() const { return onlineErrorPending; }
     const std::string& importText() const { return shownImportText; }
