@@ -23,8 +23,8 @@
 #include "gui/widgets/ControlAnimations.h"
 #include "gui/browser/GrooveBrowserBridge.h"
 #include "gui/widgets/LSScrollbarDrawer.h"
-#include "gui/widgets/Label.h"
 #include "gui/widgets/LabelStyle.h"
+#include "gui/widgets/LabelText.h"
 #include "foundation/Log.h"
 #include "gui/browser/MidiDragRect.h"
 #include "gui/song/MidiDrumRect.h"
@@ -244,10 +244,10 @@ void SQLiteMidiBrowserView::buildFilterArea(CFrame* frame)
                                    frame, barImage);
     addView(filterBar);
 
-    auto* findSimilar = new Label(CRect(8, 3, 98, 18), "Find Similar", kLeftText);
-    findSimilar->setTransparency(true);
-    findSimilar->setMouseEnabled(false);
-    filterBar->addView(findSimilar);
+    LabelStyle captionStyle;
+    captionStyle.alignment = kLeftText;
+    captionStyle.mouseEnabled = 0;
+    addLabel(filterBar, CRect(8, 3, 98, 18), "Find Similar", captionStyle);
 
     CBitmap* knock = image("knockseek.png");
     knockseekButton = new CKickButton(panelButtonRect(knock, 10, 32, 2), this, kKnockseekTag, knock);
@@ -327,11 +327,11 @@ void SQLiteMidiBrowserView::buildResultArea(CFrame* frame)
     const int infoTop = SQLiteMidiBrowser::kMinBrowserHeight + kDividerHeight;
     infoView = new CViewContainer(CRect(0, infoTop, width, infoTop), frame, image("browser_info_bg.png"));
     addView(infoView);
-    infoLabel = new Label(CRect(12, 0, 300, kInfoViewHeight), "", kLeftText);
-    infoLabel->setFontColor(kBlackCColor);
-    infoLabel->setTransparency(true);
-    infoLabel->setMouseEnabled(false);
-    infoView->addView(infoLabel);
+    LabelStyle infoStyle;
+    infoStyle.alignment = kLeftText;
+    infoStyle.mouseEnabled = 0;
+    infoStyle.fontColor = kBlackCColor;
+    infoLabel = addTextLabel(infoView, CRect(12, 0, 300, kInfoViewHeight), "", infoStyle);
     CBitmap* reset = image("browser_info_reset_butt.png");
     resetPreviewButton = new CKickButton(panelButtonRect(reset, 312, 2, 2), this, kResetPreviewTag, reset);
     infoView->addView(resetPreviewButton);
@@ -828,7 +828,6 @@ void SQLiteMidiBrowserView::updateTempoFactorImage()
 void SQLiteMidiBrowserView::updateInfoText()
 {
     infoLabel->setText(bridge->getPreviewInfoText().c_str());
-    infoLabel->invalid();
 }
 
 void SQLiteMidiBrowserView::updatePreviewControls()

@@ -33,7 +33,7 @@ class ColumnBrowser;
 class CPosView;
 class CTextDisplay;
 class GrooveBrowserBridge;
-class Label;
+class LabelText;
 class LSScrollbarDrawer;
 class MidiDragRect;
 class MidiContainer;
@@ -229,7 +229,6 @@ public:
     VSTGUI::CAnimKnob* getImportSpinner() const { return importSpinner; }
     VSTGUI::CAnimKnob* getOnlineSpinner() const { return onlineSpinner; }
     VSTGUI::CAnimKnob* getDownloadSpinner() const { return downloadSpinner; }
-    Label* getInfoLabel() const { return infoLabel; }
     bool isInfoViewAnimating() const { return infoViewAnimating; }
     bool isOnlineErrorPending() const { return onlineErrorPending; }
     const std::string& importText() const { return shownImportText; }
@@ -332,7 +331,7 @@ private:
     CPosView* playhead = nullptr;
     VSTGUI::CView* emptyPatternLabel = nullptr;
     VSTGUI::CViewContainer* infoView = nullptr;
-    Label* infoLabel = nullptr;
+    LabelText* infoLabel = nullptr;
     VSTGUI::CAnimKnob* onlineSpinner = nullptr;
     VSTGUI::CAnimKnob* importSpinner = nullptr;
     VSTGUI::CAnimKnob* downloadSpinner = nullptr;

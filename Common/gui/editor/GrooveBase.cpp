@@ -22,7 +22,7 @@
 #include "gui/widgets/fileselector/GrooveFileReader.h"
 #include "kit/KitPieceProvider.h"
 #include "gui/widgets/LSScrollbarDrawer.h"
-#include "gui/widgets/Label.h"
+#include "gui/widgets/LabelText.h"
 #include "foundation/Log.h"
 #include "gui/widgets/fileselector/MVPFileSelector.h"
 #include "midi/LoopFile.h"

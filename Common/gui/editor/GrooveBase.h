@@ -14,7 +14,7 @@
 class GFileSystem;
 class GFSNode;
 class KitPieceProvider;
-class Label;
+class LabelText;
 class LSScrollbarDrawer;
 class MidiFile;
 class MidiLoop;
@@ -137,7 +137,7 @@ public:
     bool draggingOut = false;
     bool simpleList = false;
     std::string tempDragFile;
-    Label* titleLabel = nullptr;
+    LabelText* titleLabel = nullptr;
     FileSelectorStyle styles;
     VSTGUI::CRect listRect;
     VSTGUI::CRect listContainerRect;

@@ -38,8 +38,9 @@ Label::Label(const CRect& size, const char* initial, CHoriTxtAlign alignment, CB
 }
 
 Label::Label(const Label& other)
-    : CParamDisplay(other), insetLeft(other.insetLeft), insetTop(other.insetTop), insetRight(other.insetRight),
-      insetBottom(other.insetBottom), inverted(other.inverted), fillWhenInverted(other.fillWhenInverted)
+    : CParamDisplay(other), LabelText(), insetLeft(other.insetLeft), insetTop(other.insetTop),
+      insetRight(other.insetRight), insetBottom(other.insetBottom), inverted(other.inverted),
+      fillWhenInverted(other.fillWhenInverted)
 {
     std::lock_guard<std::mutex> guard(other.textLock);
     if (other.text) {
@@ -181,4 +182,9 @@ Label* addLabel(CViewContainer* container, const CRect& size, const char* text, 
     LabelStyle::applyTo(style, label);
     container->addView(label);
     return label;
+}
+
+LabelText* addTextLabel(CViewContainer* container, const CRect& size, const char* text, const LabelStyle& style)
+{
+    return addLabel(container, size, text, style);
 }

@@ -8,8 +8,9 @@
 #include <mutex>
 
 #include "platform/vstgui/view/CParamDisplay.h"
+#include "gui/widgets/LabelText.h"
 
-class Label : public VSTGUI::CParamDisplay
+class Label : public VSTGUI::CParamDisplay, public LabelText
 {
 public:
     // A buffer is reused for a new text of capacity - kReuseSlack to capacity bytes.
@@ -21,9 +22,9 @@ public:
     ~Label() override;
 
     // Any thread. Null clears the text.
-    virtual void setText(const char* text);
+    void setText(const char* text) override;
     // GUI thread (the pointer is the label's buffer).
-    const char* getText() const { return text; }
+    const char* getText() const override { return text; }
     uint32_t getCapacity() const { return capacity; }
 
     void setTextInsets(int left, int top, int right, int bottom);

@@ -8,6 +8,7 @@
 #include "platform/vstgui/draw/CFontDesc.h"
 
 class Label;
+class LabelText;
 namespace VSTGUI {
 class CParamDisplay;
 class CViewContainer;
@@ -39,3 +40,7 @@ struct LabelStyle
 // added to container. Answers it; none without a container.
 Label* addLabel(VSTGUI::CViewContainer* container, const VSTGUI::CRect& size, const char* text,
                 const LabelStyle& style);
+// The same label handed out as its text only, for callers that change
+// nothing else on it once it is made.
+LabelText* addTextLabel(VSTGUI::CViewContainer* container, const VSTGUI::CRect& size, const char* text,
+                        const LabelStyle& style);

@@ -12,8 +12,8 @@
 #include "platform/vstgui/view/CViewContainer.h"
 #include "foundation/Clipboard.h"
 #include "platform/vstgui/draw/CFontDesc.h"
-#include "gui/widgets/Label.h"
 #include "gui/widgets/LabelStyle.h"
+#include "gui/widgets/LabelText.h"
 #include "gui/widgets/TextViews.h"
 
 using namespace VSTGUI;
@@ -92,13 +92,11 @@ CView* ModalInfoCancelDialog::createView(const CRect& rect, CFrame*, CControlLis
 {
     makeContainer(rect, images.get("dialog_bg.png"));
     lines.clear();
-    for (int32_t n = 0; n < lineCount; ++n) {
-        auto* label = new Label(CRect(300, 250 + 25 * n, 600, 275 + 25 * n), "");
-        label->setFont(dialogFont());
-        label->setFontColor(kBlackCColor);
-        container->addView(label);
-        lines.push_back(label);
-    }
+    LabelStyle lineStyle;
+    lineStyle.font = dialogFont();
+    lineStyle.fontColor = kBlackCColor;
+    for (int32_t n = 0; n < lineCount; ++n)
+        lines.push_back(addTextLabel(container, CRect(300, 250 + 25 * n, 600, 275 + 25 * n), "", lineStyle));
     // Tags 0 and 0 make a page that closes by itself (the scan and rebuild
     // pages): it shows no buttons that a click could only ignore.
     if (okTag != 0 || cancelTag != 0) {
@@ -115,8 +113,6 @@ int32_t ModalInfoCancelDialog::onControl(CControl* control)
         return kKeepOpen;
     if (tag == cancelTag)
         setLine(kCancelling, 0);
-    if (!lines.empty())
-        lines[0]->invalid();
     if (container)
         container->invalid();
     return kClose | kPassOn;
@@ -127,10 +123,9 @@ void ModalInfoCancelDialog::setLine(const char* text, int32_t line)
     if (line < 0 || line >= int32_t(lines.size()))
         return;
     lines[size_t(line)]->setText(text ? text : "");
-    lines[size_t(line)]->invalid();
 }
 
-const Label* ModalInfoCancelDialog::lineLabel(int32_t line) const
+const LabelText* ModalInfoCancelDialog::lineLabel(int32_t line) const
 {
     return line >= 0 && line < int32_t(lines.size()) ? lines[size_t(line)] : nullptr;
 }
@@ -243,11 +238,11 @@ CView* RequireUpdateDialog::createView(const CRect& rect, CFrame*, CControlListe
     auto* link = new CKickButton(CRect(left + 125, 336, left + 325, 350), listener, kDialogCopy, nullptr);
     link->setVisible(true);
     container->addView(link);
-    auto* address = new Label(CRect(left + 125, 336, left + 325, 350), kSiteAddress);
-    address->setFont(dialogFont(12));
-    address->setFontColor(kBlackCColor);
-    address->setMouseEnabled(false);
-    container->addView(address);
+    LabelStyle addressStyle;
+    addressStyle.font = dialogFont(12);
+    addressStyle.fontColor = kBlackCColor;
+    addressStyle.mouseEnabled = 0;
+    addLabel(container, CRect(left + 125, 336, left + 325, 350), kSiteAddress, addressStyle);
     CBitmap* symbol = images.get("exclamation_symbol.png");
     addPictureAt(symbol, 253 - symbol->getHeight());
     addCentredButton(images.get("dialog_ok_butt.png"), kDialogOk, listener);

@@ -19,7 +19,7 @@
 namespace VSTGUI {
 class COnOffButton;
 }
-class Label;
+class LabelText;
 class CMultiLineLabel;
 
 // The tags the pages use themselves.
@@ -49,10 +49,10 @@ public:
     int32_t onControl(VSTGUI::CControl* control) override;
     // Nothing for a line that does not exist.
     void setLine(const char* text, int32_t line);
-    const Label* lineLabel(int32_t line) const;
+    const LabelText* lineLabel(int32_t line) const;
 
 private:
-    std::vector<Label*> lines;
+    std::vector<LabelText*> lines;
     int32_t lineCount;
     int32_t okTag, cancelTag;
     BitmapCache images;

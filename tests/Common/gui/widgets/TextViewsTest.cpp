@@ -5,6 +5,7 @@
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/LabelStyle.h"
+#include "gui/widgets/LabelText.h"
 #include "gui/widgets/ShellOpener.h"
 #include "gui/widgets/TextViews.h"
 #include "tests/Common/gui/widgets/WidgetFixture.h"
@@ -55,6 +56,17 @@ TEST_F(WidgetFrame, AddLabelStylesItsLabelAndAddsItOnlyWithAContainer)
     EXPECT_EQ(right->getHoriAlign(), kRightText);
     EXPECT_TRUE(right->getMouseEnabled());
     EXPECT_EQ(addLabel(nullptr, CRect(0, 0, 10, 10), "None", style), nullptr);
+
+    // The text handed out is the added label's own.
+    LabelText* status = addTextLabel(frame, CRect(5, 54, 105, 74), "Idle", style);
+    ASSERT_NE(status, nullptr);
+    auto* shown = dynamic_cast<Label*>(frame->getView(frame->getNbViews() - 1));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(static_cast<LabelText*>(shown), status);
+    status->setText("Busy");
+    EXPECT_STREQ(shown->getText(), "Busy");
+    EXPECT_EQ(shown->getHoriAlign(), kRightText);
+    EXPECT_EQ(addTextLabel(nullptr, CRect(0, 0, 10, 10), "None", style), nullptr);
 }
 
 TEST_F(WidgetFrame, AnOverfullTextDisplayEndsItsLastVisibleLineWithAnEllipsis)

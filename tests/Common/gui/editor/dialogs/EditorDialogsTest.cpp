@@ -12,7 +12,7 @@
 #include "gui/editor/dialogs/EditorDialogs.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "platform/vstgui/headless/HeadlessFrame.h"
-#include "gui/widgets/Label.h"
+#include "gui/widgets/LabelText.h"
 
 namespace {
 
@@ -61,7 +61,9 @@ TEST_F(DialogPages, TheProgressPageIgnoresOkAndCancelClosesPassingTheTagOn)
     page.setLine("nowhere", 3);   // no such line
     EXPECT_STREQ(page.lineLabel(1)->getText(), "Reading grooves");
     EXPECT_EQ(page.lineLabel(3), nullptr);
-    EXPECT_EQ(page.lineLabel(2)->getViewSize(), CRect(300, 300, 600, 325));
+    const auto* line2 = dynamic_cast<const CView*>(page.lineLabel(2));
+    ASSERT_NE(line2, nullptr);
+    EXPECT_EQ(line2->getViewSize(), CRect(300, 300, 600, 325));
 
     EXPECT_EQ(click(page, 128, 0.0f), ModalPage::kKeepOpen);
     EXPECT_STREQ(page.lineLabel(0)->getText(), "");

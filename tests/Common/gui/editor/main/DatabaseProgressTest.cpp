@@ -20,7 +20,7 @@
 #include "gui/editor/main/EditorGrooveServices.h"
 #include "gui/editor/main/EditorProviderBridge.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
-#include "gui/widgets/Label.h"
+#include "gui/widgets/LabelText.h"
 #include "gui/widgets/TextViews.h"
 #include "tests/Common/gui/editor/main/MainEditorTestSupport.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
@@ -62,7 +62,7 @@ protected:
     std::string line(ModalPage* page, int32_t n) const
     {
         auto* dialog = dynamic_cast<ModalInfoCancelDialog*>(page);
-        const Label* label = dialog ? dialog->lineLabel(n) : nullptr;
+        const LabelText* label = dialog ? dialog->lineLabel(n) : nullptr;
         return label ? label->getText() : "(no line)";
     }
     CControl* pageControl(int32_t tag) const { return editortest::modalPageControl(*editor(), tag); }

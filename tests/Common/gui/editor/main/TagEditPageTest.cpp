@@ -28,6 +28,7 @@
 #include "gui/editor/main/EditorTagEditing.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/LabelText.h"
 #include "tests/Common/gui/editor/main/MainEditorTestSupport.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/SongArea.h"
