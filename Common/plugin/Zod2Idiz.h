@@ -91,10 +91,13 @@
 // window's pages read and write), or its song-track layers (MVSongTrackPlug:
 // the settings, the library list and packs, the song track, the MIDI output)
 // and its MIDI folders, as a PortablePathConverter where they only convert
-// paths.
+// paths. The offline bounce and the test host's bounce command run on
+// BounceHost (processing off and on, the loader, the kit's pads and
+// positions, renders from silence).
 #pragma once
 
 #include "sampler/AudioRetirer.h"
+#include "plugin/BounceHost.h"
 #include "plugin/BounceState.h"
 #include "plugin/CompoundPreset.h"
 #include "plugin/DrumPreview.h"
@@ -174,7 +177,8 @@ class Zod2Idiz : public XPadPlug<MV2BaseClass>,
                  public PadVoices,
                  public InstrumentSongLink,
                  public KitPositionQueries,
-                 public InstrumentSettings
+                 public InstrumentSettings,
+                 public BounceHost
 {
 public:
     static constexpr int32_t kPrograms = 1;
@@ -580,14 +584,25 @@ public:
     // Restores rate and block size, clears the run's marks, processing back on.
     void resumeAfterBounce() { offlineBounce.resumeAfterBounce(); }
     void runBounce() { offlineBounce.runBounce(); }
-    // Stops every voice, clears the block buffers, mixer histories and effects
-    // and resets the resamplers: a render starts from silence.
-    virtual void resetForRender();
-    // Renders one block for an offline run (null pointers: outputs not wanted).
-    void renderOffline(float** outputs, int32_t frames) { render(nullptr, outputs, frames); }
+    // What the bounce runs on (BounceHost.h).
+    void stopLoaderThread() override { stopLoader(); }
+    void startLoaderThread() override { Loader::start(); }
+    void switchProcessingOff() override { GoUnActive(); }
+    void switchProcessingOn() override { GoActive(); }
+    float hostSampleRate() const override { return getSampleRate(); }
+    int32_t hostBlockSize() const override { return getBlockSize(); }
+    void setHostSampleRate(float rate) override { setSampleRate(rate); }
+    void setHostBlockSize(int32_t frames) override { setBlockSize(frames); }
+    Mixer& bounceMixer() override { return getMixer(); }
+    double engineRatio() const override { return rateRatio(); }
+    const PosHolder& bouncePositions() override { return kitSetup().positions(); }
+    Pad* findBouncePad(const std::string& name) const override { return pads().findPadByName(name); }
+    Mrv2Editor* bounceEditor() const override { return mrvEditor(); }
+    void resetForRender() override;
+    void renderOffline(float** outputs, int32_t frames) override { render(nullptr, outputs, frames); }
     // The editor's progress hook (the pad bounce reports its layers).
-    void editorProgress(float fraction) { offlineBounce.editorProgress(fraction); }
-    BounceState& bounce() { return bounceState; }
+    void editorProgress(float fraction) override { offlineBounce.editorProgress(fraction); }
+    BounceState& bounce() override { return bounceState; }
     const BounceState& bounce() const { return bounceState; }
 
 protected:
