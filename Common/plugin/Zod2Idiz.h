@@ -677,12 +677,17 @@ protected:
     // The host's program list and the humanize level (ProgramList.h): message
     // thread only.
     const std::unique_ptr<ProgramList> programs;
+    // What a state text, preset or project read or write keeps
+    // (StateTextContext.h): message thread only. Built before the presets,
+    // whose combined presets mark it.
+    const std::unique_ptr<StateTextContext> stateContext;
     // The user, kit and combined preset holders and the preset knobs
     // (InstrumentPresets.h): message thread; knob values also move on the
     // audio thread, as PresetParamUser allows.
     // The kit holder only keeps drumProperties, built after it; nothing reads it before then.
     InstrumentPresets presets_{[this](TextStream& out) { writeUserPreset(out); },
-                               [this](RawConfigFile& text) { return readUserPreset(text); }, drumProperties, *this,
+                               [this](RawConfigFile& text) { return readUserPreset(text); }, drumProperties,
+                               settingPresetHolders(), getMixer(), micChannels(), *stateContext,
                                registry(), prototypes()};
     EditorLink editorLink_;
     HostOptions hostOptions_;
@@ -728,10 +733,6 @@ public:
     int readStateEntry(ReaderContext& ctx);
     bool isStateUnsettled();
     void writeLibraryLine(TextStream& out);
-
-    // What a state text, preset or project read or write keeps
-    // (StateTextContext.h): message thread only.
-    const std::unique_ptr<StateTextContext> stateContext;
 
     // --- project file and default project (ProjectFile.h) ----------------------------
     // Written to a temporary file renamed into place; false (with a log line)
