@@ -94,6 +94,9 @@
 // paths. The offline bounce and the test host's bounce command run on
 // BounceHost (processing off and on, the loader, the kit's pads and
 // positions, renders from silence).
+// The song editor's base layer holds SongEditorLink (the window's instrument
+// object, the song track, the standalone link and the preview player, the
+// MIDI folders).
 #pragma once
 
 #include "sampler/AudioRetirer.h"
@@ -142,6 +145,7 @@
 #include "plugin/RenderAheadClock.h"
 #include "plugin/SamplerPresetText.h"
 #include "plugin/SettingSwitches.h"
+#include "plugin/SongEditorLink.h"
 #include "plugin/StereoOutputs.h"
 #include "plugin/VendorCodes.h"
 
@@ -176,6 +180,7 @@ class Zod2Idiz : public XPadPlug<MV2BaseClass>,
                  public DrumSlotChooser,
                  public PadVoices,
                  public InstrumentSongLink,
+                 public SongEditorLink,
                  public KitPositionQueries,
                  public InstrumentSettings,
                  public BounceHost
@@ -397,8 +402,8 @@ public:
     // The editor's parts that need only these hold the part itself
     // (MidiFolderPaths.h).
     MidiFolderPaths& midiFolderPaths() { return *midiPaths; }
-    const std::string& getMidiLibraryPath() { return midiPaths->getMidiLibraryPath(); }
-    const std::string& getUserMidiPath() { return midiPaths->getUserMidiPath(); }
+    const std::string& getMidiLibraryPath() override { return midiPaths->getMidiLibraryPath(); }
+    const std::string& getUserMidiPath() override { return midiPaths->getUserMidiPath(); }
     std::string copyMidiFolder() { return midiPaths->copyMidiFolder(); }
     void clearMidiPathCaches() { midiPaths->clearMidiPathCaches(); }
 
@@ -453,6 +458,13 @@ public:
     bool standaloneHost() const override { return hostIsStandalone != 0; }
     bool songPlaybackSuspended() const override { return songTrack && songTrack->isPlaybackSuspended(); }
     void playSongNote(int32_t note, int32_t velocity) override { injectMidiEvent(0x90, note, velocity, 0); }
+    // The song editor's base layer (SongEditorLink.h).
+    Gorvik& editedPlug() override { return *this; }
+    SongMidiTrack* editedSongTrack() override { return songTrack.get(); }
+    bool songRestarting() const override
+    {
+        return songSequencer && songSequencer->restart.load(std::memory_order_relaxed);
+    }
 
     // GUI thread, under the dispatcher lock (the idle thread holds it while it
     // idles): the song sequencer plays the new track from its next block. The
