@@ -217,8 +217,9 @@ void MainPages::createMixerView()
         mixerHost = std::make_unique<MainMixerHost>(editor, views.controllerControls, views.controllerLabels);
     MixerPageSource source;
     source.mixer = &editor.engineLayer->getMixer();
-    source.viewMask = &editor.mixerChannels->mixerChannelMask;
-    source.monoBusMask = &editor.mixerChannels->samePanMask;   // bus pairs of equal pan show as one strip
+    const MixerChannelView& channels = editor.mixerSection->channelView();
+    source.viewMask = &channels.mixerChannelMask;
+    source.monoBusMask = &channels.samePanMask;   // bus pairs of equal pan show as one strip
     source.reverseStereo = &editor.engineLayer->reverseStereo;
     source.conveniences = editor.conveniencesOn();
     source.outputChannels = StereoOutputs::outputChannels();
@@ -562,9 +563,10 @@ void MainPages::setAllChannelOutputs(int32_t output)
     // Every channel a mixer strip shows: the mixer page's display channels.
     Mixer& mixer = editor.engineLayer->getMixer();
     const int32_t pair = output == -2 ? 0 : output;
-    for (int32_t i = 0; i < editor.mixerChannels->displayChannelCount; ++i) {
+    const MixerChannelView& channels = editor.mixerSection->channelView();
+    for (int32_t i = 0; i < channels.displayChannelCount; ++i) {
         OutChannel* partner = nullptr;
-        OutChannel* channel = mixer.getAnyChannel(editor.mixerChannels->displayChannels[size_t(i)], &partner);
+        OutChannel* channel = mixer.getAnyChannel(channels.displayChannels[size_t(i)], &partner);
         for (OutChannel* each : {channel, partner})
             if (auto* aux = dynamic_cast<AuxChannel*>(each); aux && !aux->isRightPartner())
                 aux->setPendingRoute(pair);

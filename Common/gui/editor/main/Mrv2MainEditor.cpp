@@ -94,7 +94,6 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
       mixerSection(instrument ? &instrument->mixerSection : nullptr),
       vendorCodes(instrument ? &instrument->vendorCodes : nullptr),
       projectFile(instrument ? &instrument->projectFile : nullptr), engineLayer(instrument),
-      mixerChannels(instrument ? &instrument->mixerView() : nullptr),
       instrumentPresets(instrument ? &instrument->presets() : nullptr),
       editorLink(instrument ? &instrument->editorLink() : nullptr),
       crossThread(std::make_unique<EditorCrossThread>()),
@@ -635,7 +634,6 @@ void Mrv2MainEditor::shutdown()
     vendorCodes = nullptr;
     projectFile = nullptr;
     engineLayer = nullptr;
-    mixerChannels = nullptr;
     instrumentPresets = nullptr;
     editorLink = nullptr;
 }

@@ -118,7 +118,6 @@ class VendorCodes;
 class G2Plug;
 struct EditorLink;
 struct InstrumentPresets;
-struct MixerChannelView;
 class BlockEditing;
 struct PreviewSettings;
 class DatabaseDialog;
@@ -1052,10 +1051,10 @@ private:
     Zod2Idiz* instrument;
     // The instrument's MIDI folders, its song link, its song-track layers,
     // its kit queries, its settings, its mixer section, its vendor codes, its
-    // project file, its sampler core (the mixer, the front lock, the wait for
-    // the audio thread, the audience perspective), its mixer channel view,
-    // its presets and its editor link, set and cleared with it: the parts
-    // that need no more of the instrument hold these.
+    // project file, its engine layer (G2Plug: the mixer, the front lock, the
+    // wait for the audio thread, the audience perspective), its presets and
+    // its editor link, set and cleared with it: the parts that need no more
+    // of the instrument hold these.
     MidiFolderPaths* midiPaths;
     PortablePathConverter* portablePaths;
     InstrumentSongLink* songLink;
@@ -1066,7 +1065,6 @@ private:
     VendorCodes* vendorCodes;
     ProjectFile* projectFile;
     G2Plug* engineLayer;
-    MixerChannelView* mixerChannels;
     InstrumentPresets* instrumentPresets;
     EditorLink* editorLink;
     // --- the editor's parts: each owns a share of the state under one rule -------------------
