@@ -11,9 +11,8 @@
 
 #include "plugin/SongPreviewLink.h"
 
-#include <string>
-
 class Gorvik;
+class MidiFolderPaths;
 class SongMidiTrack;
 
 class SongEditorLink : public SongPreviewLink
@@ -24,8 +23,8 @@ public:
     virtual SongMidiTrack* editedSongTrack() = 0;
     // The song sequencer starts its next block at the start position.
     virtual bool songRestarting() const = 0;
-    virtual const std::string& getUserMidiPath() = 0;
-    virtual const std::string& getMidiLibraryPath() = 0;
+    // The MIDI folders the groove browser opens.
+    virtual MidiFolderPaths& editedMidiPaths() = 0;
 
 protected:
     ~SongEditorLink() = default;

@@ -402,8 +402,8 @@ public:
     // The editor's parts that need only these hold the part itself
     // (MidiFolderPaths.h).
     MidiFolderPaths& midiFolderPaths() { return *midiPaths; }
-    const std::string& getMidiLibraryPath() override { return midiPaths->getMidiLibraryPath(); }
-    const std::string& getUserMidiPath() override { return midiPaths->getUserMidiPath(); }
+    const std::string& getMidiLibraryPath() { return midiPaths->getMidiLibraryPath(); }
+    const std::string& getUserMidiPath() { return midiPaths->getUserMidiPath(); }
     std::string copyMidiFolder() { return midiPaths->copyMidiFolder(); }
     void clearMidiPathCaches() { midiPaths->clearMidiPathCaches(); }
 
@@ -461,6 +461,7 @@ public:
     // The song editor's base layer (SongEditorLink.h).
     Gorvik& editedPlug() override { return *this; }
     SongMidiTrack* editedSongTrack() override { return songTrack.get(); }
+    MidiFolderPaths& editedMidiPaths() override { return *midiPaths; }
     bool songRestarting() const override
     {
         return songSequencer && songSequencer->restart.load(std::memory_order_relaxed);
@@ -582,9 +583,10 @@ public:
     void rowsRequested(PadBack& pad) override;
 
     // --- offline bounce of pads (OfflineBounce.h) -------------------------------------------
-    // Nothing in the product starts a bounce; a tool calls startBounce or
-    // startBounceSelection, then runBounce on a thread other than the host's
-    // audio thread, then resumeAfterBounce.
+    // Nothing in the product starts a bounce. The instrument's own bounce:
+    // startBounce or startBounceSelection, then runBounce on a thread other
+    // than the host's audio thread, then resumeAfterBounce. The bounce tool
+    // runs an OfflineBounce of its own over the instrument's BounceHost.
     void startBounce(const std::string& folder, int32_t bits, int32_t options)
     {
         offlineBounce.startBounce(folder, bits, options);

@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "midi/MidiPlayer.h"
 #include "midi/SongMidiTrack.h"
+#include "plugin/MidiFolderPaths.h"
 #include "plugin/SongEditorLink.h"
 
 SongEditorBase::SongEditorBase(SongEditorLink* link)
@@ -44,12 +45,12 @@ MidiPlayer* MvEditorBase::previewPlayer()
 
 std::string MvEditorBase::userMidiFolder()
 {
-    return songEditorLink ? songEditorLink->getUserMidiPath() : std::string();
+    return songEditorLink ? songEditorLink->editedMidiPaths().getUserMidiPath() : std::string();
 }
 
 std::string MvEditorBase::midiRootFolder()
 {
-    return songEditorLink ? songEditorLink->getMidiLibraryPath() : std::string();
+    return songEditorLink ? songEditorLink->editedMidiPaths().getMidiLibraryPath() : std::string();
 }
 
 void MvEditorBase::detachFromInstrument()
