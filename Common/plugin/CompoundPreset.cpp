@@ -3,22 +3,18 @@
 
 #include "foundation/ConfigFile.h"
 #include "foundation/Log.h"
+#include "mixer/MicChannelSet.h"
+#include "plugin/InstrumentPresetHolder.h"
 #include "plugin/StateTextContext.h"
-#include "plugin/Zod2Idiz.h"
 #include "foundation/TextStream.h"
 
-CompoundPreset::CompoundPreset(Zod2Idiz& o) : owner(o)
+CompoundPreset::CompoundPreset(MixPresetUser& kitHolder, const SettingHolders& settingHolders, MixPresetUser& mixer,
+                               MicChannelSet& mics, StateTextContext& context)
+    : mics(mics), context(context)
 {
-    MixPresetUser* holders[kEntries] = {&o.kitPresetHolder(),
-                                        o.settingPresetHolders()[4],
-                                        o.settingPresetHolders()[5],
-                                        o.settingPresetHolders()[6],
-                                        o.settingPresetHolders()[7],
-                                        o.settingPresetHolders()[0],
-                                        o.settingPresetHolders()[1],
-                                        o.settingPresetHolders()[2],
-                                        o.settingPresetHolders()[3],
-                                        &o.getMixer()};
+    MixPresetUser* holders[kEntries] = {&kitHolder,         settingHolders[4], settingHolders[5], settingHolders[6],
+                                        settingHolders[7], settingHolders[0], settingHolders[1], settingHolders[2],
+                                        settingHolders[3], &mixer};
     for (int i = 0; i < kEntries; ++i)
         entries[size_t(i)].holder = holders[i];
 }
@@ -43,7 +39,7 @@ int CompoundPreset::readEntry(ReaderContext& ctx)
             continue;
         if (!ctx.opensBlock())
             return 1;
-        if (i == 0 && owner.stateContext->readingNewSamplerPreset) {
+        if (i == 0 && context.readingNewSamplerPreset) {
             ctx.skipBlock();
             return 1;
         }
@@ -72,9 +68,9 @@ void CompoundPreset::apply(const ChannelMask* mask)
         entry.holder->presets.selected = -1;
         entry.holder->setOwnerData(nullptr);
     }
-    owner.micChannels().setLoadFlags(0);
-    owner.micChannels().setOwnerData(nullptr);
-    owner.getMixer().setOwnerData(nullptr);
+    mics.setLoadFlags(0);
+    mics.setOwnerData(nullptr);
+    entries[kMixerEntry].holder->setOwnerData(nullptr);
 }
 
 void CompoundPreset::setSelectionMask(const ChannelMask* mask)
@@ -90,7 +86,7 @@ void CompoundPreset::setChannelSelectionMask(const ChannelMask* mask)
 {
     ChannelMask* data = entries[kMixerEntry].passMask ? const_cast<ChannelMask*>(mask) : nullptr;
     entries[kMixerEntry].holder->setOwnerData(data);
-    owner.micChannels().setOwnerData(data);
+    mics.setOwnerData(data);
 }
 
 int CompoundPreset::countSelected() const
@@ -157,14 +153,14 @@ void CompoundPresetHolder::setOwnerData(void* data)
 
 void CompoundPresetHolder::writePreset(TextStream& out)
 {
-    owner_.stateContext->writingCompound = true;
+    context.writingCompound = true;
     preset.markAllPresent();
     if (presets.size() > 0 && presets.builtInCount != 0) {
         preset.selectAll();
         preset.deselectDefaultEntries();
     }
     preset.write(out);
-    owner_.stateContext->writingCompound = false;
+    context.writingCompound = false;
 }
 
 bool CompoundPresetHolder::applyPreset(RawConfigFile& source)

@@ -12,7 +12,9 @@
 #include <string>
 
 class DrumProperties;
-class Zod2Idiz;
+class InstrumentPresetHolder;
+class MicChannelSet;
+struct StateTextContext;
 
 class DrumKitPresetHolder : public MixPresetUser
 {
@@ -42,7 +44,13 @@ public:
         bool passMask = false;
     };
 
-    explicit CompoundPreset(Zod2Idiz& owner);
+    // The holders in entry order are the kit presets, the eight pad and
+    // position setting holders (KitSettingPresets' order) and the mixer; the
+    // mixer's microphones and the state context are what a read or write
+    // marks.
+    using SettingHolders = std::array<InstrumentPresetHolder*, 8>;
+    CompoundPreset(MixPresetUser& kitHolder, const SettingHolders& settingHolders, MixPresetUser& mixer,
+                   MicChannelSet& mics, StateTextContext& context);
 
     // The keyword of an entry ("drums", "padcontrol", … "mixer").
     static const char* keyword(int entry);
@@ -63,15 +71,22 @@ public:
     // "version 4" and a block per selected present entry.
     void write(TextStream& out);
 
-    Zod2Idiz& owner;
     int32_t version = 0;
     std::array<Entry, kEntries> entries;
+
+private:
+    MicChannelSet& mics;
+    StateTextContext& context;
 };
 
 class CompoundPresetHolder : public MixPresetUser
 {
 public:
-    explicit CompoundPresetHolder(Zod2Idiz& owner) : owner_(owner), preset(owner) {}
+    CompoundPresetHolder(MixPresetUser& kitHolder, const CompoundPreset::SettingHolders& settingHolders,
+                         MixPresetUser& mixer, MicChannelSet& mics, StateTextContext& context)
+        : context(context), preset(kitHolder, settingHolders, mixer, mics, context)
+    {
+    }
     const char* kindName() const override { return "Combined Preset"; }
     void writeState(TextStream& out) override { writePreset(out); }
     bool readState(RawConfigFile& source) override { return applyPreset(source); }
@@ -81,7 +96,7 @@ public:
     bool applyPreset(RawConfigFile& source);
 
 private:
-    Zod2Idiz& owner_;
+    StateTextContext& context;
 
 public:
     CompoundPreset preset;

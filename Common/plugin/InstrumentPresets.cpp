@@ -6,10 +6,11 @@
 #include <utility>
 
 InstrumentPresets::InstrumentPresets(InstrumentPresetHolder::Writer writeUser, InstrumentPresetHolder::Reader readUser,
-                                     DrumProperties& kitText, Zod2Idiz& owner, ParameterRegistry& registry,
-                                     ActionPrototypes& prototypes)
+                                     DrumProperties& kitText, const CompoundPreset::SettingHolders& settingHolders,
+                                     MixPresetUser& mixer, MicChannelSet& mics, StateTextContext& context,
+                                     ParameterRegistry& registry, ActionPrototypes& prototypes)
     : userPresets("User Preset", std::move(writeUser), std::move(readUser)), kitPresets(kitText),
-      combinedPresets(owner), knobs(registry, prototypes)
+      combinedPresets(kitPresets, settingHolders, mixer, mics, context), knobs(registry, prototypes)
 {
 }
 

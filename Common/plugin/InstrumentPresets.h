@@ -15,17 +15,21 @@
 #include "plugin/PresetParamUser.h"
 
 class DrumProperties;
-class Zod2Idiz;
+class MicChannelSet;
+struct StateTextContext;
 
 struct InstrumentPresets
 {
     // The user presets write and read through the owner's state code
     // (writeUser, readUser), the kit presets through the drum properties, the
-    // combined presets through owner's state; the knobs reach their targets
-    // through the MIDI-learn part's registry and action kinds.
+    // combined presets through the kit holder, the pad and position setting
+    // holders and the mixer, marking the mixer's microphones and the state
+    // context; the knobs reach their targets through the MIDI-learn part's
+    // registry and action kinds.
     InstrumentPresets(InstrumentPresetHolder::Writer writeUser, InstrumentPresetHolder::Reader readUser,
-                      DrumProperties& kitText, Zod2Idiz& owner, ParameterRegistry& registry,
-                      ActionPrototypes& prototypes);
+                      DrumProperties& kitText, const CompoundPreset::SettingHolders& settingHolders,
+                      MixPresetUser& mixer, MicChannelSet& mics, StateTextContext& context,
+                      ParameterRegistry& registry, ActionPrototypes& prototypes);
 
     InstrumentPresetHolder userPresets;
     DrumKitPresetHolder kitPresets;

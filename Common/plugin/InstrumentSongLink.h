@@ -1,21 +1,23 @@
 // The instrument as the editor's song, groove and tempo parts see it: the
 // song sequencer and its tempi, the link to the standalone program and the
-// groove player the previews play on. Zod2Idiz implements it. The editor
-// holds it beside the instrument and lets go of both at its shutdown, so a
-// part holding the editor's pointer finds it null from then on.
+// groove player the previews play on (SongPreviewLink.h). Zod2Idiz
+// implements it. The editor holds it beside the instrument and lets go of
+// both at its shutdown, so a part holding the editor's pointer finds it null
+// from then on.
 //
 // Thread rule: the editor's GUI thread; standaloneHost, fixedSongTempo and
 // songPlaybackSuspended read single values, which the audio thread may ask
 // too.
 #pragma once
 
+#include "plugin/SongPreviewLink.h"
+
 #include <cstdint>
 
-class MidiPlayer;
 class MidiProviderBase;
 class SequencerPlug;
 
-class InstrumentSongLink
+class InstrumentSongLink : public SongPreviewLink
 {
 public:
     // The song sequencer's own tempo when it has one, else the host's (120
@@ -31,14 +33,8 @@ public:
     // In a plug-in host with the setting "SongTempo120" on, the song starts
     // at 120 beats per minute instead of following the host.
     virtual bool songStartsAt120() const = 0;
-    // The standalone program is the host.
-    virtual bool standaloneHost() const = 0;
     // The song track is being rebuilt: it neither starts nor stops.
     virtual bool songPlaybackSuspended() const = 0;
-    // A code to the standalone program; nothing goes out under another host.
-    virtual intptr_t sendToStandalone(const char* code, void* ptr, float opt) = 0;
-    // The groove player the editor's previews play on.
-    virtual MidiPlayer* previewPlayer() const = 0;
     // A note of the song area (velocity 0 to 127) played before the
     // instrument's next block, as a host's note would be.
     virtual void playSongNote(int32_t note, int32_t velocity) = 0;

@@ -1,9 +1,10 @@
 // The instrument's side of the offline bounce of pads.
 #include "plugin/OfflineBounce.h"
 
-#include "plugin/Zod2Idiz.h"
-
+#include "plugin/BounceHost.h"
+#include "plugin/BounceState.h"
 #include "foundation/Log.h"
+#include "mixer/Mixer.h"
 #include "plugin/Mrv2Editor.h"
 #include "plugin/PadBounce.h"
 #include "kit/PadEntry.h"
@@ -15,13 +16,13 @@ void OfflineBounce::startBounce(const std::string& folder, int32_t bits, int32_t
     state.targetFolder = folder;
     state.bits = bits;
     state.options = options;
-    instrument.stopLoader();
+    instrument.stopLoaderThread();
     state.busy.store(true, std::memory_order_release);
     state.cancel.store(false, std::memory_order_release);
     state.errorCount = 0;
     suspendForBounce();
     state.requested.store(true, std::memory_order_release);
-    instrument.Loader::start();
+    instrument.startLoaderThread();
 }
 
 void OfflineBounce::startBounceSelection(const std::string& folder, int32_t bits, int32_t options,
@@ -37,9 +38,9 @@ void OfflineBounce::suspendForBounce()
 {
     if (state.suspended)
         return;
-    instrument.GoUnActive();
-    state.savedSampleRate = instrument.getSampleRate();
-    state.savedBlockSize = instrument.getBlockSize();
+    instrument.switchProcessingOff();
+    state.savedSampleRate = instrument.hostSampleRate();
+    state.savedBlockSize = instrument.hostBlockSize();
     state.suspended = true;
 }
 
@@ -47,15 +48,15 @@ void OfflineBounce::resumeAfterBounce()
 {
     if (state.suspended) {
         state.suspended = false;
-        if (state.savedSampleRate != instrument.getSampleRate())
-            instrument.setSampleRate(state.savedSampleRate);
-        if (state.savedBlockSize != instrument.getBlockSize()) {
-            instrument.setBlockSize(state.savedBlockSize);
-            Mixer& mixer = instrument.getMixer();
+        if (state.savedSampleRate != instrument.hostSampleRate())
+            instrument.setHostSampleRate(state.savedSampleRate);
+        if (state.savedBlockSize != instrument.hostBlockSize()) {
+            instrument.setHostBlockSize(state.savedBlockSize);
+            Mixer& mixer = instrument.bounceMixer();
             if (mixer.maxOutputLatency != 0 && mixer.latcomp)
                 mixer.computeLatencies(mixer.activeOrder());
         }
-        instrument.GoActive();
+        instrument.switchProcessingOn();
     }
     // The run is over: a later start finds the marks clear.
     state.requested.store(false, std::memory_order_release);
@@ -85,7 +86,7 @@ void OfflineBounce::runBounce()
     } else if (b.selection != nullptr) {
         bounceEntries(*b.selection);
     } else {
-        const PosHolder& positions = instrument.kitSetup().positions();
+        const PosHolder& positions = instrument.bouncePositions();
         for (size_t i = 0; i < positions.size() && !b.cancel.load(std::memory_order_acquire); ++i)
             if (const Position* position = positions.at(int(i)))
                 bounceEntries(*position);
@@ -96,12 +97,12 @@ void OfflineBounce::runBounce()
 
 void OfflineBounce::editorProgress(float fraction)
 {
-    if (Mrv2Editor* view = instrument.mrvEditor())
+    if (Mrv2Editor* view = instrument.bounceEditor())
         view->showProgress(fraction);
 }
 
 void OfflineBounce::editorStatusText(const char* text)
 {
-    if (Mrv2Editor* view = instrument.mrvEditor())
+    if (Mrv2Editor* view = instrument.bounceEditor())
         view->setStatusText(text);
 }

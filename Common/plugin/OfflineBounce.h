@@ -5,9 +5,8 @@
 // audio thread, then resumeAfterBounce. Holds the instrument's operations of
 // these names and its editor progress and status hooks.
 //
-// It is given the whole instrument: every pad is rendered through the
-// instrument's signal path (BouncePad plays, resets and renders the
-// instrument itself), so no narrower part would do.
+// It runs on the instrument as a bounce sees it (BounceHost.h): every pad
+// is rendered through the instrument's whole signal path.
 //
 // Thread rule: the start and resume operations on the message thread; the
 // run on the tool's thread while processing is suspended; cancel from any
@@ -19,13 +18,13 @@
 
 class Pad;
 class Position;
-class Zod2Idiz;
+class BounceHost;
 struct BounceState;
 
 class OfflineBounce
 {
 public:
-    OfflineBounce(Zod2Idiz& instrument, BounceState& state) : instrument(instrument), state(state) {}
+    OfflineBounce(BounceHost& instrument, BounceState& state) : instrument(instrument), state(state) {}
 
     void startBounce(const std::string& folder, int32_t bits, int32_t options);
     // As startBounce, and stores what to bounce: the pad (named padName on
@@ -43,6 +42,6 @@ public:
     void editorStatusText(const char* text);
 
 private:
-    Zod2Idiz& instrument;
+    BounceHost& instrument;
     BounceState& state;
 };

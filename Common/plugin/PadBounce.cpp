@@ -11,8 +11,11 @@
 
 #include <unistd.h>
 
+#include "plugin/BounceHost.h"
 #include "plugin/BounceOutBox.h"
+#include "plugin/BounceState.h"
 #include "sampledata/Farray.h"
+#include "sampledata/MicChannel.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 #include "sampledata/SampleLibrary.h"
@@ -20,7 +23,6 @@
 #include "sampler/Pad.h"
 #include "sampledata/SampleFile.h"
 #include "foundation/StringUtil.h"
-#include "plugin/Zod2Idiz.h"
 
 namespace {
 
@@ -61,7 +63,7 @@ std::string bounceLayerName(const std::string& name, char letter, int32_t number
     return text;
 }
 
-float BouncePad(Zod2Idiz& instrument, const std::string& folder, Pad& pad, int32_t bits, int32_t options)
+float BouncePad(BounceHost& instrument, const std::string& folder, Pad& pad, int32_t bits, int32_t options)
 {
     logDebug("BouncePad\n");
     BounceState& state = instrument.bounce();
@@ -69,7 +71,7 @@ float BouncePad(Zod2Idiz& instrument, const std::string& folder, Pad& pad, int32
         exportPadSamples(instrument, folder, pad);
         return 0.0f;
     }
-    const int32_t blockFrames = std::max<int32_t>(instrument.getBlockSize(), 1);
+    const int32_t blockFrames = std::max<int32_t>(instrument.hostBlockSize(), 1);
     // Output buffers, made once for every layer of the pad.
     std::vector<std::vector<float>> buffers(static_cast<size_t>(Mixer::kOutputs));
     std::array<float*, Mixer::kOutputs> outputs{};
@@ -79,9 +81,9 @@ float BouncePad(Zod2Idiz& instrument, const std::string& folder, Pad& pad, int32
     pad.enableAllLayers();
     pad.loadEnabledLayers();
 
-    Mixer& mixer = instrument.getMixer();
-    const double ratio = instrument.rateRatio();
-    const uint32_t fileRate = uint32_t(double(instrument.getSampleRate()) + 0.5);
+    Mixer& mixer = instrument.bounceMixer();
+    const double ratio = instrument.engineRatio();
+    const uint32_t fileRate = uint32_t(double(instrument.hostSampleRate()) + 0.5);
     float resultPeak = 0.0f;
     const int32_t layers = pad.rowCount();
     for (int32_t i = 0; i < layers && !state.cancel.load(std::memory_order_acquire); ++i) {
@@ -191,7 +193,7 @@ float BouncePad(Zod2Idiz& instrument, const std::string& folder, Pad& pad, int32
     return resultPeak;
 }
 
-int32_t exportPadSamples(Zod2Idiz& instrument, const std::string& folder, Pad& pad)
+int32_t exportPadSamples(BounceHost& instrument, const std::string& folder, Pad& pad)
 {
     (void)instrument;
     const int32_t layers = pad.rowCount();

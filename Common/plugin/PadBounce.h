@@ -8,17 +8,17 @@
 #include <string>
 
 class Pad;
-class Zod2Idiz;
+class BounceHost;
 
 // Bounces one pad into folder/<output>/[<pad>/]<pad><letter><nn>(.wav |
 // .L.wav + .R.wav). Answers the largest peak over every file written.
-// Runs with the instrument out of processing (Zod2Idiz::startBounce).
-float BouncePad(Zod2Idiz& instrument, const std::string& folder, Pad& pad, int32_t bits, int32_t options);
+// Runs with the instrument out of processing (OfflineBounce::startBounce).
+float BouncePad(BounceHost& instrument, const std::string& folder, Pad& pad, int32_t bits, int32_t options);
 
 // The sample-export mode: the samples of the pad's designated microphone
 // whose trimmed range or loop was edited are written to
 // folder/<microphone>/<pad><letter><nn>.wav. Answers the files written.
-int32_t exportPadSamples(Zod2Idiz& instrument, const std::string& folder, Pad& pad);
+int32_t exportPadSamples(BounceHost& instrument, const std::string& folder, Pad& pad);
 
 // The text "%s%c%.2d" of a layer label (name, letter, number).
 std::string bounceLayerName(const std::string& name, char letter, int32_t number);

@@ -91,10 +91,16 @@
 // window's pages read and write), or its song-track layers (MVSongTrackPlug:
 // the settings, the library list and packs, the song track, the MIDI output)
 // and its MIDI folders, as a PortablePathConverter where they only convert
-// paths.
+// paths. The offline bounce and the test host's bounce command run on
+// BounceHost (processing off and on, the loader, the kit's pads and
+// positions, renders from silence).
+// The song editor's base layer holds SongEditorLink (the window's instrument
+// object, the song track, the standalone link and the preview player, the
+// MIDI folders).
 #pragma once
 
 #include "sampler/AudioRetirer.h"
+#include "plugin/BounceHost.h"
 #include "plugin/BounceState.h"
 #include "plugin/CompoundPreset.h"
 #include "plugin/DrumPreview.h"
@@ -139,6 +145,7 @@
 #include "plugin/RenderAheadClock.h"
 #include "plugin/SamplerPresetText.h"
 #include "plugin/SettingSwitches.h"
+#include "plugin/SongEditorLink.h"
 #include "plugin/StereoOutputs.h"
 #include "plugin/VendorCodes.h"
 
@@ -173,8 +180,10 @@ class Zod2Idiz : public XPadPlug<MV2BaseClass>,
                  public DrumSlotChooser,
                  public PadVoices,
                  public InstrumentSongLink,
+                 public SongEditorLink,
                  public KitPositionQueries,
-                 public InstrumentSettings
+                 public InstrumentSettings,
+                 public BounceHost
 {
 public:
     static constexpr int32_t kPrograms = 1;
@@ -449,6 +458,14 @@ public:
     bool standaloneHost() const override { return hostIsStandalone != 0; }
     bool songPlaybackSuspended() const override { return songTrack && songTrack->isPlaybackSuspended(); }
     void playSongNote(int32_t note, int32_t velocity) override { injectMidiEvent(0x90, note, velocity, 0); }
+    // The song editor's base layer (SongEditorLink.h).
+    Gorvik& editedPlug() override { return *this; }
+    SongMidiTrack* editedSongTrack() override { return songTrack.get(); }
+    MidiFolderPaths& editedMidiPaths() override { return *midiPaths; }
+    bool songRestarting() const override
+    {
+        return songSequencer && songSequencer->restart.load(std::memory_order_relaxed);
+    }
 
     // GUI thread, under the dispatcher lock (the idle thread holds it while it
     // idles): the song sequencer plays the new track from its next block. The
@@ -569,9 +586,10 @@ public:
     void rowsRequested(PadBack& pad) override;
 
     // --- offline bounce of pads (OfflineBounce.h) -------------------------------------------
-    // Nothing in the product starts a bounce; a tool calls startBounce or
-    // startBounceSelection, then runBounce on a thread other than the host's
-    // audio thread, then resumeAfterBounce.
+    // Nothing in the product starts a bounce. The instrument's own bounce:
+    // startBounce or startBounceSelection, then runBounce on a thread other
+    // than the host's audio thread, then resumeAfterBounce. The bounce tool
+    // runs an OfflineBounce of its own over the instrument's BounceHost.
     void startBounce(const std::string& folder, int32_t bits, int32_t options)
     {
         offlineBounce.startBounce(folder, bits, options);
@@ -583,14 +601,25 @@ public:
     // Restores rate and block size, clears the run's marks, processing back on.
     void resumeAfterBounce() { offlineBounce.resumeAfterBounce(); }
     void runBounce() { offlineBounce.runBounce(); }
-    // Stops every voice, clears the block buffers, mixer histories and effects
-    // and resets the resamplers: a render starts from silence.
-    virtual void resetForRender();
-    // Renders one block for an offline run (null pointers: outputs not wanted).
-    void renderOffline(float** outputs, int32_t frames) { render(nullptr, outputs, frames); }
+    // What the bounce runs on (BounceHost.h).
+    void stopLoaderThread() override { stopLoader(); }
+    void startLoaderThread() override { Loader::start(); }
+    void switchProcessingOff() override { GoUnActive(); }
+    void switchProcessingOn() override { GoActive(); }
+    float hostSampleRate() const override { return getSampleRate(); }
+    int32_t hostBlockSize() const override { return getBlockSize(); }
+    void setHostSampleRate(float rate) override { setSampleRate(rate); }
+    void setHostBlockSize(int32_t frames) override { setBlockSize(frames); }
+    Mixer& bounceMixer() override { return getMixer(); }
+    double engineRatio() const override { return rateRatio(); }
+    const PosHolder& bouncePositions() override { return kitSetup().positions(); }
+    Pad* findBouncePad(const std::string& name) const override { return pads().findPadByName(name); }
+    Mrv2Editor* bounceEditor() const override { return mrvEditor(); }
+    void resetForRender() override;
+    void renderOffline(float** outputs, int32_t frames) override { render(nullptr, outputs, frames); }
     // The editor's progress hook (the pad bounce reports its layers).
-    void editorProgress(float fraction) { offlineBounce.editorProgress(fraction); }
-    BounceState& bounce() { return bounceState; }
+    void editorProgress(float fraction) override { offlineBounce.editorProgress(fraction); }
+    BounceState& bounce() override { return bounceState; }
     const BounceState& bounce() const { return bounceState; }
 
 protected:
@@ -665,12 +694,17 @@ protected:
     // The host's program list and the humanize level (ProgramList.h): message
     // thread only.
     const std::unique_ptr<ProgramList> programs;
+    // What a state text, preset or project read or write keeps
+    // (StateTextContext.h): message thread only. Built before the presets,
+    // whose combined presets mark it.
+    const std::unique_ptr<StateTextContext> stateContext;
     // The user, kit and combined preset holders and the preset knobs
     // (InstrumentPresets.h): message thread; knob values also move on the
     // audio thread, as PresetParamUser allows.
     // The kit holder only keeps drumProperties, built after it; nothing reads it before then.
     InstrumentPresets presets_{[this](TextStream& out) { writeUserPreset(out); },
-                               [this](RawConfigFile& text) { return readUserPreset(text); }, drumProperties, *this,
+                               [this](RawConfigFile& text) { return readUserPreset(text); }, drumProperties,
+                               settingPresetHolders(), getMixer(), micChannels(), *stateContext,
                                registry(), prototypes()};
     EditorLink editorLink_;
     HostOptions hostOptions_;
@@ -716,10 +750,6 @@ public:
     int readStateEntry(ReaderContext& ctx);
     bool isStateUnsettled();
     void writeLibraryLine(TextStream& out);
-
-    // What a state text, preset or project read or write keeps
-    // (StateTextContext.h): message thread only.
-    const std::unique_ptr<StateTextContext> stateContext;
 
     // --- project file and default project (ProjectFile.h) ----------------------------
     // Written to a temporary file renamed into place; false (with a log line)

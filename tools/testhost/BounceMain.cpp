@@ -10,7 +10,9 @@
 #include "tools/testsignal/ScriptText.h"
 #include "tools/testhost/TestHost.h"
 #include "plugin/InstrumentFactory.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/BounceHost.h"
+#include "plugin/BounceState.h"
+#include "plugin/OfflineBounce.h"
 
 #include <cstdio>
 #include <string>
@@ -116,7 +118,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "marovia-bounce: %s\n", host.error().c_str());
         return 1;
     }
-    auto* instrument = dynamic_cast<Zod2Idiz*>(static_cast<AudioEffect*>(host.effect()->object));
+    auto* instrument = dynamic_cast<BounceHost*>(static_cast<AudioEffect*>(host.effect()->object));
     if (instrument == nullptr) {
         std::fprintf(stderr, "marovia-bounce: the effect is not the instrument\n");
         return 1;
@@ -124,13 +126,13 @@ int main(int argc, char** argv)
     Pad* pad = nullptr;
     Position* position = nullptr;
     if (!padName.empty()) {
-        pad = instrument->pads().findPadByName(padName);
+        pad = instrument->findBouncePad(padName);
         if (pad == nullptr) {
             std::fprintf(stderr, "marovia-bounce: the kit has no pad \"%s\"\n", padName.c_str());
             return 1;
         }
     } else if (!positionName.empty()) {
-        const PosHolder& positions = instrument->kitSetup().positions();
+        const PosHolder& positions = instrument->bouncePositions();
         for (size_t i = 0; i < positions.size() && position == nullptr; ++i)
             if (Position* p = positions.at(int(i)); p != nullptr && p->name == positionName)
                 position = p;
@@ -142,13 +144,15 @@ int main(int argc, char** argv)
 
     // The run belongs on a thread of its own, never the one that renders for
     // the host; the host renders nothing meanwhile.
-    instrument->bounce().splitStereo = split;
-    instrument->startBounceSelection(folder, bits, flags, position, pad);
-    std::thread run([instrument] { instrument->runBounce(); });
+    BounceState& state = instrument->bounce();
+    OfflineBounce bounce(*instrument, state);
+    state.splitStereo = split;
+    bounce.startBounceSelection(folder, bits, flags, position, pad, padName);
+    std::thread run([&bounce] { bounce.runBounce(); });
     run.join();
-    const float peak = instrument->bounce().resultPeak;
-    const int32_t errors = instrument->bounce().errorCount;
-    instrument->resumeAfterBounce();
+    const float peak = state.resultPeak;
+    const int32_t errors = state.errorCount;
+    bounce.resumeAfterBounce();
     host.stop();
     host.unload();
     if (errors != 0) {

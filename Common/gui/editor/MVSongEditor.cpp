@@ -28,7 +28,7 @@ class SampleView;
 
 using namespace VSTGUI;
 
-MVSongEditor::MVSongEditor(Zod2Idiz* plug) : MidiLearnEditor<MvEditorBase, MVSongTrackPlug>(plug) {}
+MVSongEditor::MVSongEditor(Zod2Idiz* plug) : MidiLearnEditor<MvEditorBase, MVSongTrackPlug>(plug), songPlug(plug) {}
 
 MVSongEditor::~MVSongEditor() = default;
 
@@ -41,6 +41,7 @@ void MVSongEditor::detachFromInstrument()
     }
     learnPlug = nullptr;
     MidiLearnEditor<MvEditorBase, MVSongTrackPlug>::detachFromInstrument();
+    songPlug = nullptr;
 }
 
 // --- notifications ----------------------------------------------------------------------------

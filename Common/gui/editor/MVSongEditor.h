@@ -33,6 +33,7 @@ class CViewContainer;
 class CIdMenu;
 class ProgressDialog;
 class TapInput;
+class Zod2Idiz;
 
 class MVSongEditor : public MidiLearnEditor<MvEditorBase, MVSongTrackPlug>,
                      public VSTGUI::IMouseObserver,
@@ -199,6 +200,8 @@ private:
     void serveWorkingState();
     void serveMidiActivity();
 
+    // The instrument, until it goes (detachFromInstrument).
+    Zod2Idiz* songPlug;
     ProgressDialog* exportDialog = nullptr;   // owned by the modal page slot while shown
     std::string exportPath;
     std::string lastExportFolder;

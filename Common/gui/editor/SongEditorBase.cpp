@@ -1,24 +1,25 @@
 #include "gui/editor/SongEditorBase.h"
 
 #include "foundation/Log.h"
-#include "midi/MidiProvider.h"
 #include "midi/MidiPlayer.h"
 #include "midi/SongMidiTrack.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/MidiFolderPaths.h"
+#include "plugin/SongEditorLink.h"
 
-SongEditorBase::SongEditorBase(Zod2Idiz* plug)
-    : EditorBase35(plug, kDropFrame), songTrack(plug ? plug->songTrack.get() : nullptr), songPlug(plug)
+SongEditorBase::SongEditorBase(SongEditorLink* link)
+    : EditorBase35(link ? &link->editedPlug() : nullptr, kDropFrame),
+      songTrack(link ? link->editedSongTrack() : nullptr), songEditorLink(link)
 {
 }
 
 void SongEditorBase::setSongPosition(double beats)
 {
-    if (!songPlug || !songTrack)
+    if (!songEditorLink || !songTrack)
         return;
-    const bool restarting = songPlug->songSequencer && songPlug->songSequencer->restart.load(std::memory_order_relaxed);
+    const bool restarting = songEditorLink->songRestarting();
     // The program plays from the new position, unless the song is on its way to a stop.
-    if (songPlug->hostIsStandalone && songTrack->isPlaying() && !songTrack->isStopPending() && !restarting) {
-        songPlug->sendToStandalone("splp", nullptr, float(beats));
+    if (songEditorLink->standaloneHost() && songTrack->isPlaying() && !songTrack->isStopPending() && !restarting) {
+        songEditorLink->sendToStandalone("splp", nullptr, float(beats));
         return;
     }
     // The audio thread takes the new play head at its next block.
@@ -35,21 +36,21 @@ void SongEditorBase::recordLiveEvent(int32_t status, int32_t data1, int32_t data
         songTrack->recordMidiInput(status, data1, data2, sampleOffset, withNoteOff, true);
 }
 
-MvEditorBase::MvEditorBase(Zod2Idiz* plug) : SongEditorBase(plug), GrooveBase(static_cast<GrooveHost*>(this)) {}
+MvEditorBase::MvEditorBase(SongEditorLink* link) : SongEditorBase(link), GrooveBase(static_cast<GrooveHost*>(this)) {}
 
 MidiPlayer* MvEditorBase::previewPlayer()
 {
-    return songPlug ? songPlug->previewPlayer() : nullptr;
+    return songEditorLink ? songEditorLink->previewPlayer() : nullptr;
 }
 
 std::string MvEditorBase::userMidiFolder()
 {
-    return songPlug ? songPlug->getUserMidiPath() : std::string();
+    return songEditorLink ? songEditorLink->editedMidiPaths().getUserMidiPath() : std::string();
 }
 
 std::string MvEditorBase::midiRootFolder()
 {
-    return songPlug ? songPlug->getMidiLibraryPath() : std::string();
+    return songEditorLink ? songEditorLink->editedMidiPaths().getMidiLibraryPath() : std::string();
 }
 
 void MvEditorBase::detachFromInstrument()
@@ -57,7 +58,7 @@ void MvEditorBase::detachFromInstrument()
     if (MidiPlayer* player = previewPlayer(); player && playerLoop)
         player->SetMidiLoop(nullptr);
     playerLoop = nullptr;
-    songPlug = nullptr;
+    songEditorLink = nullptr;
     songTrack = nullptr;
 }
 

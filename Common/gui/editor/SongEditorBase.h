@@ -13,8 +13,8 @@
 #include "gui/editor/GrooveBase.h"
 
 class MidiPlayer;
+class SongEditorLink;
 class SongMidiTrack;
-class Zod2Idiz;
 
 class SongEditorBase : public EditorBase35
 {
@@ -23,7 +23,7 @@ public:
     // event this close before an active loop's end starts at the loop start.
     static constexpr double kLiveNoteLength = 0.125;
 
-    explicit SongEditorBase(Zod2Idiz* plug);
+    explicit SongEditorBase(SongEditorLink* link);
 
     // Under the standalone program while the song plays (and is not being
     // restarted) the program plays on from the position ('splp'); otherwise
@@ -40,7 +40,7 @@ public:
     SongMidiTrack* songTrack = nullptr;
 
 protected:
-    Zod2Idiz* songPlug;
+    SongEditorLink* songEditorLink;
 };
 
 // The song editor with the groove preview layer; the instrument's groove
@@ -48,7 +48,7 @@ protected:
 class MvEditorBase : public SongEditorBase, public GrooveHost, public GrooveBase
 {
 public:
-    explicit MvEditorBase(Zod2Idiz* plug);
+    explicit MvEditorBase(SongEditorLink* link);
 
     // GrooveHost.
     MidiPlayer* previewPlayer() override;

@@ -38,7 +38,12 @@
 #include "platform/vstgui/draw/CNinePartTiledBitmap.h"
 #include "gui/editor/main/EditorServices.h"
 #include "provider/BrowserPanelState.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/EditorLink.h"
+#include "plugin/G2Plug.h"
+#include "plugin/InstrumentPresets.h"
+#include "plugin/MixerChannelView.h"
+#include "plugin/MixerSection.h"
+#include "plugin/StereoOutputs.h"
 #include "mixer/MixChannel.h"
 #include "gui/editor/presets/CMixPresetMenu.h"
 #include "gui/editor/main/EditorTopBar.h"
@@ -206,19 +211,20 @@ void MainPages::updateTabAreas()
 void MainPages::createMixerView()
 {
     CViewContainer* page = views.pages[Mrv2MainEditor::kMixerPage];
-    if (!page || !editor.instrument || views.mixerView)
+    if (!page || !editor.engineLayer || views.mixerView)
         return;
     if (!mixerHost)
         mixerHost = std::make_unique<MainMixerHost>(editor, views.controllerControls, views.controllerLabels);
     MixerPageSource source;
-    source.mixer = &editor.instrument->getMixer();
-    source.viewMask = &editor.instrument->mixerView().mixerChannelMask;
-    source.monoBusMask = &editor.instrument->mixerView().samePanMask;   // bus pairs of equal pan show as one strip
-    source.reverseStereo = &editor.instrument->reverseStereo;
+    source.mixer = &editor.engineLayer->getMixer();
+    const MixerChannelView& channels = editor.mixerSection->channelView();
+    source.viewMask = &channels.mixerChannelMask;
+    source.monoBusMask = &channels.samePanMask;   // bus pairs of equal pan show as one strip
+    source.reverseStereo = &editor.engineLayer->reverseStereo;
     source.conveniences = editor.conveniencesOn();
-    source.outputChannels = Zod2Idiz::outputChannels();
-    source.knobs = &editor.instrument->presetKnobs();
-    source.instrument = editor.instrument;
+    source.outputChannels = StereoOutputs::outputChannels();
+    source.knobs = &editor.instrumentPresets->knobs;
+    source.instrument = editor.engineLayer;
     // The page container draws "mixer_bg.png"; the strips lie over all of it.
     const CRect inside(0, 0, page->getViewSize().getWidth(), page->getViewSize().getHeight());
     auto* view = new CMixer(*mixerHost, source, inside, nullptr);
@@ -546,20 +552,21 @@ void MainPages::placeUserMidiPanel(int32_t x)
 
 void MainPages::setAllChannelOutputs(int32_t output)
 {
-    if (!editor.instrument)
+    if (!editor.engineLayer)
         return;
     if (output == -3) {
-        editor.instrument->applyRoutingSnapshot(nullptr);   // the routing the library gave
+        editor.mixerSection->applyRoutingSnapshot(nullptr);   // the routing the library gave
         if (views.mixerView)
             views.mixerView->refreshOutputs();
         return;
     }
     // Every channel a mixer strip shows: the mixer page's display channels.
-    Mixer& mixer = editor.instrument->getMixer();
+    Mixer& mixer = editor.engineLayer->getMixer();
     const int32_t pair = output == -2 ? 0 : output;
-    for (int32_t i = 0; i < editor.instrument->mixerView().displayChannelCount; ++i) {
+    const MixerChannelView& channels = editor.mixerSection->channelView();
+    for (int32_t i = 0; i < channels.displayChannelCount; ++i) {
         OutChannel* partner = nullptr;
-        OutChannel* channel = mixer.getAnyChannel(editor.instrument->mixerView().displayChannels[size_t(i)], &partner);
+        OutChannel* channel = mixer.getAnyChannel(channels.displayChannels[size_t(i)], &partner);
         for (OutChannel* each : {channel, partner})
             if (auto* aux = dynamic_cast<AuxChannel*>(each); aux && !aux->isRightPartner())
                 aux->setPendingRoute(pair);
@@ -573,20 +580,20 @@ bool MainPages::refreshAfterKitChange()
 {
     // The changer threads read the kit's tables: none may run while it changes.
     editor.stopChangerThreads();
-    if (!editor.instrument) {
+    if (!editor.engineLayer) {
         editor.updateLibraryLabel();
         return false;
     }
-    if (!editor.instrument->editorLink().presetLoadInProgress()) {
+    if (!editor.editorLink->presetLoadInProgress()) {
         if (auto* kits = dynamic_cast<CMixPresetMenuBase*>(editor.topBar->kitPresetMenu)) {
-            editor.instrument->kitPresetHolder().presets.selected = -1;
+            editor.instrumentPresets->kitPresets.presets.selected = -1;
             kits->selectCurrent();
         }
     }
     // The views below read the kit the audio thread plays: they change only
     // while it stays outside its block.
-    const bool nested = editor.instrument->editorLink().raisePresetLoading();
-    const bool away = editor.instrument->waitForAudioBlock();
+    const bool nested = editor.editorLink->raisePresetLoading();
+    const bool away = editor.engineLayer->waitForAudioBlock();
     if (away) {
         // The strips follow the new kit's channels; the page shown stays.
         const int32_t page = session.currentPage;
@@ -605,7 +612,7 @@ bool MainPages::refreshAfterKitChange()
     } else {
         logError("The kit display was not refreshed: the audio thread did not leave its block\n");
     }
-    editor.instrument->editorLink().lowerPresetLoading(nested);
+    editor.editorLink->lowerPresetLoading(nested);
     if (away) {
         editor.refreshKitDisplay();
         editor.pieces->checkKitPieces();
@@ -618,9 +625,9 @@ bool MainPages::refreshAfterKitChange()
 
 void MainPages::refreshControllerSlots()
 {
-    if (!editor.instrument)
+    if (!editor.instrumentPresets)
         return;
-    PresetParamUser& bank = editor.instrument->presetKnobs();
+    PresetParamUser& bank = editor.instrumentPresets->knobs;
     for (int32_t i = 0; i < Mrv2MainEditor::kControllerSlots; ++i) {
         CRCAnimKnob* knob = views.controllerControls[size_t(i)];
         if (!knob)
@@ -647,9 +654,9 @@ void MainPages::refreshControllerSlots()
 
 void MainPages::readControllerValues()
 {
-    if (!editor.instrument)
+    if (!editor.instrumentPresets)
         return;
-    PresetParamUser& bank = editor.instrument->presetKnobs();
+    PresetParamUser& bank = editor.instrumentPresets->knobs;
     auto* relay = dynamic_cast<EditorParameterBase*>(editor.findParameter(Mrv2MainEditor::kRelayId));
     for (int32_t i = 0; i < Mrv2MainEditor::kControllerSlots; ++i) {
         if (editor.conveniencesOn() && relay)
@@ -684,8 +691,8 @@ void MainPages::showSongwrightArea(bool show, bool animated)
 
 bool MainPages::setSecondInputBypass(int32_t strip, float value)
 {
-    Zod2Idiz* instrument = editor.instrument;
-    if (!views.mixerView || !instrument || strip < 0 || strip >= views.mixerView->stripCount())
+    G2Plug* engine = editor.engineLayer;
+    if (!views.mixerView || !engine || strip < 0 || strip >= views.mixerView->stripCount())
         return false;
     const MixerStrip& s = views.mixerView->strips()[size_t(strip)];
     auto* main = dynamic_cast<MixChannel*>(s.leftMic);
@@ -694,7 +701,7 @@ bool MainPages::setSecondInputBypass(int32_t strip, float value)
     auto* pair = dynamic_cast<MixChannel*>(s.rightMic);
     const int bypass = value == 0.0f ? 1 : 0;
     // The mic's pre-fader step reads the flag in every block.
-    const bool held = instrument->lockFront();
+    const bool held = engine->lockFront();
     if (held) {
         main->noBleed = bypass;
         if (pair)
@@ -702,6 +709,6 @@ bool MainPages::setSecondInputBypass(int32_t strip, float value)
     } else {
         logError("The second inputs were not changed: the audio thread did not leave its block\n");
     }
-    instrument->unlockFront();
+    engine->unlockFront();
     return held;
 }

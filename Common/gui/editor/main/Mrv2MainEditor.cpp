@@ -93,7 +93,9 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
       songLayer(instrument), kitPositions(instrument), settings(instrument),
       mixerSection(instrument ? &instrument->mixerSection : nullptr),
       vendorCodes(instrument ? &instrument->vendorCodes : nullptr),
-      projectFile(instrument ? &instrument->projectFile : nullptr),
+      projectFile(instrument ? &instrument->projectFile : nullptr), engineLayer(instrument),
+      instrumentPresets(instrument ? &instrument->presets() : nullptr),
+      editorLink(instrument ? &instrument->editorLink() : nullptr),
       crossThread(std::make_unique<EditorCrossThread>()),
       topBar(std::make_unique<EditorTopBar>()), databaseViews(std::make_unique<EditorDatabaseViews>()),
       tapPanel(std::make_unique<EditorTapPanel>()), updateState(std::make_unique<EditorUpdateState>()),
@@ -631,6 +633,9 @@ void Mrv2MainEditor::shutdown()
     mixerSection = nullptr;
     vendorCodes = nullptr;
     projectFile = nullptr;
+    engineLayer = nullptr;
+    instrumentPresets = nullptr;
+    editorLink = nullptr;
 }
 
 void Mrv2MainEditor::shutdownWorkers()

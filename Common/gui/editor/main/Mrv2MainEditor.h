@@ -115,6 +115,9 @@ class KitPositionQueries;
 class MixerSection;
 class ProjectFile;
 class VendorCodes;
+class G2Plug;
+struct EditorLink;
+struct InstrumentPresets;
 class BlockEditing;
 struct PreviewSettings;
 class DatabaseDialog;
@@ -1047,8 +1050,10 @@ public:
 private:
     Zod2Idiz* instrument;
     // The instrument's MIDI folders, its song link, its song-track layers,
-    // its kit queries, its settings, its mixer section, its vendor codes and
-    // its project file, set and cleared with it: the parts that need no more
+    // its kit queries, its settings, its mixer section, its vendor codes, its
+    // project file, its engine layer (G2Plug: the mixer, the front lock, the
+    // wait for the audio thread, the audience perspective), its presets and
+    // its editor link, set and cleared with it: the parts that need no more
     // of the instrument hold these.
     MidiFolderPaths* midiPaths;
     PortablePathConverter* portablePaths;
@@ -1059,6 +1064,9 @@ private:
     MixerSection* mixerSection;
     VendorCodes* vendorCodes;
     ProjectFile* projectFile;
+    G2Plug* engineLayer;
+    InstrumentPresets* instrumentPresets;
+    EditorLink* editorLink;
     // --- the editor's parts: each owns a share of the state under one rule -------------------
     // Touched by the audio thread, the loader, the bounce thread and the
     // instrument's idle: atomics and rings only, read and cleared by the idle pass.
