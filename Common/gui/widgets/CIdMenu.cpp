@@ -71,6 +71,26 @@ CMenuItem* CIdMenu::addEntry(const char* title, int32_t index)
     return item;
 }
 
+void CIdMenu::addEntries(const std::vector<MenuEntry>& entries)
+{
+    for (const MenuEntry& entry : entries) {
+        if (entry.title.empty()) {
+            addSeparator();
+            continue;
+        }
+        CMenuItem* item = entry.subMenu ? addSubMenu(entry.id, entry.subMenu, entry.title.c_str())
+                                        : addEntry(entry.id, entry.title.c_str());
+        if (entry.subMenu)
+            entry.subMenu->forget();   // the entry keeps its own reference
+        if (!item)
+            continue;
+        if (entry.icon)
+            item->setIcon(entry.icon);
+        if (!entry.enabled)
+            item->setEnabled(false);
+    }
+}
+
 CMenuItem* CIdMenu::addSubMenu(int32_t id, COptionMenu* subMenu, const char* title)
 {
     CMenuItem* item = COptionMenu::addEntry(subMenu, title);

@@ -1,0 +1,43 @@
+#include "gui/widgets/ChoiceMenu.h"
+
+#include "gui/widgets/CIdMenu.h"
+
+using namespace VSTGUI;
+
+ChoiceMenu ChoiceMenu::make(const CRect& place, CControlListener* listener, int32_t tag,
+                            const std::vector<MenuEntry>& entries, CBitmap* background, CBitmap* backgroundWhenOpen,
+                            int32_t style)
+{
+    auto* menu = new CIdMenu(place, listener, tag, background, backgroundWhenOpen, style);
+    menu->addEntries(entries);
+    return ChoiceMenu(menu);
+}
+
+const char* ChoiceMenu::select(int32_t id) const
+{
+    return menu ? menu->setCurrentById(id) : nullptr;
+}
+
+int32_t ChoiceMenu::currentId() const
+{
+    return menu ? menu->getCurrentId() : -1;
+}
+
+void ChoiceMenu::setEntries(const std::vector<MenuEntry>& entries) const
+{
+    if (!menu)
+        return;
+    menu->removeAllEntry();
+    menu->addEntries(entries);
+}
+
+void ChoiceMenu::checkEntry(int32_t id, bool on) const
+{
+    if (menu)
+        menu->checkEntryById(id, on);
+}
+
+COptionMenu* ChoiceMenu::optionMenu() const
+{
+    return menu;
+}

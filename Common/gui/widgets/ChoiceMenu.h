@@ -1,0 +1,50 @@
+// A drop-down menu that shows its current entry, made from the panel's list
+// of entries at a place of the panel, with the closed and open looks of the
+// skin. The panel chooses and reads entries by id through this handle; what
+// the kit's menu does itself (text look, showing, opening) it reaches
+// through optionMenu(). The menu belongs to the view it is put in.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "gui/widgets/MenuEntry.h"
+
+class CIdMenu;
+
+namespace VSTGUI {
+class CBitmap;
+class CControlListener;
+class COptionMenu;
+struct CRect;
+}  // namespace VSTGUI
+
+class ChoiceMenu
+{
+public:
+    ChoiceMenu() = default;
+    // A handle on a menu made elsewhere.
+    explicit ChoiceMenu(CIdMenu* menu) : menu(menu) {}
+    // A menu at the place, not yet in a view: the caller adds optionMenu()
+    // to its parent.
+    static ChoiceMenu make(const VSTGUI::CRect& place, VSTGUI::CControlListener* listener, int32_t tag,
+                           const std::vector<MenuEntry>& entries, VSTGUI::CBitmap* background = nullptr,
+                           VSTGUI::CBitmap* backgroundWhenOpen = nullptr, int32_t style = 0);
+
+    // Makes the entry with the id current; its title, or null when no entry
+    // (or no menu) has it.
+    const char* select(int32_t id) const;
+    // The current entry's id; -1 without a menu.
+    int32_t currentId() const;
+    // The entries replaced by the list.
+    void setEntries(const std::vector<MenuEntry>& entries) const;
+    // Sets the check mark of the entry with the id; nothing when none has it.
+    void checkEntry(int32_t id, bool on) const;
+
+    explicit operator bool() const { return menu != nullptr; }
+    CIdMenu* idMenu() const { return menu; }
+    VSTGUI::COptionMenu* optionMenu() const;
+
+private:
+    CIdMenu* menu = nullptr;   // owned by its parent view
+};
