@@ -1,5 +1,6 @@
 #include "gui/widgets/CIdMenu.h"
 
+#include "gui/widgets/IdMenuHandle.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/CViewContainer.h"
 
@@ -511,4 +512,17 @@ void selectOnlyMenuEntryById(CControl* control, int32_t id)
         menu->checkOnly(-1);
         menu->setCurrentById(id);
     }
+}
+
+int32_t IdMenuHandle::currentId() const
+{
+    return menu ? menu->getCurrentId() : -1;
+}
+
+void IdMenuHandle::setEntries(const std::vector<MenuEntry>& entries) const
+{
+    if (!menu)
+        return;
+    menu->removeAllEntry();
+    menu->addEntries(entries);
 }

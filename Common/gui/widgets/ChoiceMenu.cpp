@@ -18,19 +18,6 @@ const char* ChoiceMenu::select(int32_t id) const
     return menu ? menu->setCurrentById(id) : nullptr;
 }
 
-int32_t ChoiceMenu::currentId() const
-{
-    return menu ? menu->getCurrentId() : -1;
-}
-
-void ChoiceMenu::setEntries(const std::vector<MenuEntry>& entries) const
-{
-    if (!menu)
-        return;
-    menu->removeAllEntry();
-    menu->addEntries(entries);
-}
-
 void ChoiceMenu::checkEntry(int32_t id, bool on) const
 {
     if (menu)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "gui/widgets/IdMenuHandle.h"
 #include "gui/widgets/MenuEntry.h"
 
 class CIdMenu;
@@ -19,12 +20,12 @@ class COptionMenu;
 struct CRect;
 }  // namespace VSTGUI
 
-class ChoiceMenu
+class ChoiceMenu : public IdMenuHandle
 {
 public:
     ChoiceMenu() = default;
     // A handle on a menu made elsewhere.
-    explicit ChoiceMenu(CIdMenu* menu) : menu(menu) {}
+    explicit ChoiceMenu(CIdMenu* made) : IdMenuHandle(made) {}
     // A menu at the place, not yet in a view: the caller adds optionMenu()
     // to its parent.
     static ChoiceMenu make(const VSTGUI::CRect& place, VSTGUI::CControlListener* listener, int32_t tag,
@@ -34,17 +35,8 @@ public:
     // Makes the entry with the id current; its title, or null when no entry
     // (or no menu) has it.
     const char* select(int32_t id) const;
-    // The current entry's id; -1 without a menu.
-    int32_t currentId() const;
-    // The entries replaced by the list.
-    void setEntries(const std::vector<MenuEntry>& entries) const;
     // Sets the check mark of the entry with the id; nothing when none has it.
     void checkEntry(int32_t id, bool on) const;
 
-    explicit operator bool() const { return menu != nullptr; }
-    CIdMenu* idMenu() const { return menu; }
     VSTGUI::COptionMenu* optionMenu() const;
-
-private:
-    CIdMenu* menu = nullptr;   // owned by its parent view
 };

@@ -27,19 +27,6 @@ void ContextMenu::openAt(const CPoint& inFrame) const
     popupMenuAt(menu, inFrame);
 }
 
-int32_t ContextMenu::currentId() const
-{
-    return menu ? menu->getCurrentId() : -1;
-}
-
-void ContextMenu::setEntries(const std::vector<MenuEntry>& entries) const
-{
-    if (!menu)
-        return;
-    menu->removeAllEntry();
-    menu->addEntries(entries);
-}
-
 int32_t ContextMenu::entryCount() const
 {
     return menu ? menu->getNbIds() : 0;

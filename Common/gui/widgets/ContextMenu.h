@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/widgets/IdMenuHandle.h"
 #include "gui/widgets/MenuEntry.h"
-
-class CIdMenu;
 
 namespace VSTGUI {
 class CBitmap;
@@ -21,7 +20,7 @@ class CView;
 class CViewContainer;
 }  // namespace VSTGUI
 
-class ContextMenu
+class ContextMenu : public IdMenuHandle
 {
 public:
     ContextMenu() = default;
@@ -35,10 +34,6 @@ public:
 
     // Opens the menu at a point of the frame.
     void openAt(const VSTGUI::CPoint& inFrame) const;
-    // The current entry's id: the one chosen last.
-    int32_t currentId() const;
-    // The entries replaced by the list.
-    void setEntries(const std::vector<MenuEntry>& entries) const;
     // The number of entries, separators among them.
     int32_t entryCount() const;
     // Change the entry with the id; nothing when no entry has it.
@@ -46,12 +41,8 @@ public:
     void setEntryTitle(int32_t id, const std::string& title) const;
     void setEntryIcon(int32_t id, VSTGUI::CBitmap* icon) const;
 
-    explicit operator bool() const { return menu != nullptr; }
-    CIdMenu* idMenu() const { return menu; }
     VSTGUI::CView* view() const;
 
 private:
-    explicit ContextMenu(CIdMenu* made) : menu(made) {}
-
-    CIdMenu* menu = nullptr;   // owned by its parent view or entry
+    explicit ContextMenu(CIdMenu* made) : IdMenuHandle(made) {}
 };
