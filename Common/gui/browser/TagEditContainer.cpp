@@ -215,7 +215,7 @@ void TagEditContainer::refillAttributeMenu(const ChoiceMenu& menu, const Attribu
     entries.push_back({});
     entries.push_back({kManageId, manageTitle});
     menu.setEntries(entries);
-    menu.optionMenu()->invalid();
+    menu.redraw();
 }
 
 ChoiceMenu TagEditContainer::addAttributeMenu(const CRect& place, int32_t tag, CBitmap* field, CBitmap* fieldOpen)
@@ -232,7 +232,7 @@ ChoiceMenu TagEditContainer::addAttributeMenu(const CRect& place, int32_t tag, C
 void TagEditContainer::selectAttributeById(const ChoiceMenu& menu, const std::string& id, int32_t fallback)
 {
     menu.select(leadingInteger(id, fallback));
-    menu.optionMenu()->invalid();
+    menu.redraw();
 }
 
 std::string TagEditContainer::chosenAttributeId(const ChoiceMenu& menu, int32_t lowestId)

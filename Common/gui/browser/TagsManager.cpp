@@ -103,15 +103,15 @@ CView* TagsManager::createView(const CRect& rect, CFrame*, CControlListener* lis
     for (const MidiLibraryInfo& library : libraries)
         entries.push_back({libraryNumber(library.id), library.name});
     fromMenu = makeLibraryMenu(CRect(kFromLeft, kMenuTop, kFromLeft + kMenuWidth, kMenuTop + kMenuHeight), entries);
-    container->addView(fromMenu.optionMenu());
+    container->addView(fromMenu.view());
     container->addView(makeText(CRect(kToLeft, kTitleTop, kToLeft + kMenuWidth, kTitleTop + kLineHeight),
                                 "To library"));
     toMenu = makeLibraryMenu(CRect(kToLeft, kMenuTop, kToLeft + kMenuWidth, kMenuTop + kMenuHeight), entries);
-    container->addView(toMenu.optionMenu());
+    container->addView(toMenu.view());
     if (!libraries.empty())
     {
-        fromMenu.optionMenu()->setCurrent(0);
-        toMenu.optionMenu()->setCurrent(libraries.size() >= 2 ? 1 : 0);
+        fromMenu.setCurrent(0);
+        toMenu.setCurrent(libraries.size() >= 2 ? 1 : 0);
     }
 
     statusLabel = makeText(CRect(kFromLeft, kMenuTop + kMenuHeight + 8, kToLeft + kMenuWidth,

@@ -9,7 +9,6 @@
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/ChoiceMenu.h"
-#include "platform/vstgui/view/COptionMenu.h"
 #include "platform/vstgui/view/CTextEdit.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "gui/widgets/ControlAnimations.h"
@@ -311,13 +310,13 @@ void MVSongEditor::showTimeSignatureEntry(int32_t id)
         return;
     if (id >= 0)
         timeSignatureMenu.select(id);
-    timeSignatureMenu.optionMenu()->invalid();
+    timeSignatureMenu.redraw();
 }
 
 void MVSongEditor::openTimeSignatureMenu()
 {
     if (timeSignatureMenu)
-        timeSignatureMenu.optionMenu()->takeFocus();
+        timeSignatureMenu.view()->takeFocus();
 }
 
 void MVSongEditor::showTimeSignature()

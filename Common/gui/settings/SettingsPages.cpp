@@ -181,7 +181,7 @@ MidiSettingsView::MidiSettingsView(SettingsHost* host, InstrumentSettings* plug,
         channels.push_back({channel - 1, "Channel " + std::to_string(channel)});
     channelMenu = pageMenu(image("ddl_midi_channel_up.png"), image("ddl_midi_channel_down.png"), 17, 50, this,
                            kChannelTag, channels, channelRead);
-    addView(channelMenu.optionMenu());
+    addView(channelMenu.view());
 
     CBitmap* out = image("enable_midi_out_cbbtn.png");
     midiOutBox = new COnOffButton(pageControlRect(out, 15, 150, 2), this, kMidiOutTag, out);
@@ -233,7 +233,7 @@ bool MidiSettingsView::apply()
 void MidiSettingsView::setDefaults()
 {
     channelMenu.select(-1);
-    channelMenu.optionMenu()->invalid();
+    channelMenu.redraw();
     valueChanged(channelMenu.optionMenu());
     for (COnOffButton* box : {midiOutBox, programChangeBox})
     {
@@ -263,7 +263,7 @@ EdrumSettingsView::EdrumSettingsView(SettingsHost* host, InstrumentSettings* plu
     }
     mappingMenu = pageMenu(image("ddl_midi_channel_up.png"), image("ddl_midi_channel_down.png"), 15, 85, this,
                            kMappingTag, mappings, mappingRead);
-    addView(mappingMenu.optionMenu());
+    addView(mappingMenu.view());
 
     std::vector<MenuEntry> curves;
     for (int32_t i = 0;; ++i)
@@ -277,7 +277,7 @@ EdrumSettingsView::EdrumSettingsView(SettingsHost* host, InstrumentSettings* plu
     }
     curveMenu = pageMenu(image("ddl_curve_up.png"), image("ddl_curve_down.png"), 15, 210, this, kCurveTag, curves,
                          curveRead);
-    addView(curveMenu.optionMenu());
+    addView(curveMenu.view());
 }
 
 bool EdrumSettingsView::hasChanges() const
@@ -306,12 +306,12 @@ bool EdrumSettingsView::apply()
 void EdrumSettingsView::setDefaults()
 {
     mappingMenu.select(0);
-    mappingMenu.optionMenu()->invalid();
+    mappingMenu.redraw();
     valueChanged(mappingMenu.optionMenu());
     // Without the "None (Default)" entry (fewer than two curves) the choice stays.
     if (curveMenu.select(-1) != nullptr)
     {
-        curveMenu.optionMenu()->invalid();
+        curveMenu.redraw();
         valueChanged(curveMenu.optionMenu());
     }
 }

@@ -526,3 +526,14 @@ void IdMenuHandle::setEntries(const std::vector<MenuEntry>& entries) const
     menu->removeAllEntry();
     menu->addEntries(entries);
 }
+
+CView* IdMenuHandle::view() const
+{
+    return menu;
+}
+
+void IdMenuHandle::redraw() const
+{
+    if (menu)
+        menu->invalid();
+}

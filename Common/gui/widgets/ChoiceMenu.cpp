@@ -18,6 +18,12 @@ const char* ChoiceMenu::select(int32_t id) const
     return menu ? menu->setCurrentById(id) : nullptr;
 }
 
+void ChoiceMenu::setCurrent(int32_t index) const
+{
+    if (menu)
+        menu->setCurrent(index);
+}
+
 void ChoiceMenu::checkEntry(int32_t id, bool on) const
 {
     if (menu)

@@ -49,8 +49,3 @@ void ContextMenu::setEntryIcon(int32_t id, CBitmap* icon) const
     if (CMenuItem* item = menu ? menu->entryById(id) : nullptr)
         item->setIcon(icon);
 }
-
-CView* ContextMenu::view() const
-{
-    return menu;
-}

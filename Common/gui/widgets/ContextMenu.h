@@ -16,7 +16,6 @@ namespace VSTGUI {
 class CBitmap;
 class CControlListener;
 struct CPoint;
-class CView;
 class CViewContainer;
 }  // namespace VSTGUI
 
@@ -40,8 +39,6 @@ public:
     void enableEntry(int32_t id, bool on) const;
     void setEntryTitle(int32_t id, const std::string& title) const;
     void setEntryIcon(int32_t id, VSTGUI::CBitmap* icon) const;
-
-    VSTGUI::CView* view() const;
 
 private:
     explicit ContextMenu(CIdMenu* made) : IdMenuHandle(made) {}

@@ -168,8 +168,8 @@ void PiecePropertyView::loadPieceSource()
         host->setPreviewSlotVariant(std::max(variant, 0));
     if (libraryMenu) {
         libraryMenu.select(library);
-        libraryMenu.optionMenu()->setVisible(kitPosition);
-        libraryMenu.optionMenu()->invalid();
+        libraryMenu.view()->setVisible(kitPosition);
+        libraryMenu.redraw();
     }
     rebuildDrumList();
 }

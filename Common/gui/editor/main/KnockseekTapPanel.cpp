@@ -38,7 +38,6 @@
 #include "rhythmsearch/Knockseek.h"
 #include "songtrack/DrumSongTrack.h"
 #include "gui/widgets/ChoiceMenu.h"
-#include "platform/vstgui/view/COptionMenu.h"
 
 using namespace VSTGUI;
 
@@ -105,7 +104,7 @@ void KnockseekTapPanel::selectSearchMenuEntry(int32_t id)
         return;
     const ChoiceMenu menu(tapPanel.searchMenu);
     menu.select(id);
-    menu.optionMenu()->invalid();
+    menu.redraw();
 }
 
 void KnockseekTapPanel::setKnockseekListening(bool on)

@@ -294,6 +294,11 @@ TEST(ChoiceMenu, ChoosesAndReadsByIdAndIsRefilled)
     menu.checkEntry(0, true);
     EXPECT_TRUE(made->getEntry(2)->isChecked());
 
+    // By index the separator counts: index 2 is "Channel 1".
+    menu.setCurrent(2);
+    EXPECT_EQ(menu.currentId(), 0);
+    EXPECT_EQ(menu.view(), static_cast<CView*>(made));
+
     menu.setEntries({{5, "Five"}, {6, "Six"}});
     EXPECT_EQ(idsOf(*made), std::vector<int32_t>({5, 6}));
     EXPECT_STREQ(menu.select(6), "Six");
@@ -302,6 +307,9 @@ TEST(ChoiceMenu, ChoosesAndReadsByIdAndIsRefilled)
     EXPECT_FALSE(none);
     EXPECT_EQ(none.select(1), nullptr);
     EXPECT_EQ(none.currentId(), -1);
+    EXPECT_EQ(none.view(), nullptr);
+    none.setCurrent(0);
+    none.redraw();
     made->forget();
 }
 
