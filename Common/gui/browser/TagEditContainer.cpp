@@ -105,8 +105,8 @@ TagEditContainer::TagEditContainer(TagEditListener* owner, int count, const CRec
         kGenreMenuTag, genreField, genreFieldOpen);
     genreField->forget();
     genreFieldOpen->forget();
-    genreMenu.optionMenu()->setHoriAlign(kLeftText);
-    genreMenu.optionMenu()->setTextEndInset(kGenreArrowRoom);
+    genreMenu.setHoriAlign(kLeftText);
+    genreMenu.setTextEndInset(kGenreArrowRoom);
 
     for (int column = 0; column < columnCount; ++column)
     {
@@ -221,11 +221,10 @@ void TagEditContainer::refillAttributeMenu(const ChoiceMenu& menu, const Attribu
 ChoiceMenu TagEditContainer::addAttributeMenu(const CRect& place, int32_t tag, CBitmap* field, CBitmap* fieldOpen)
 {
     const ChoiceMenu made = ChoiceMenu::make(place, this, tag, {}, field, fieldOpen);
-    COptionMenu* menu = made.optionMenu();
-    menu->setFont(getNamedFont("Arial", 11));
-    menu->setFontColor(kWhiteCColor);
-    menu->setBackColor(kBlackCColor);
-    addView(menu);
+    made.setFont(getNamedFont("Arial", 11));
+    made.setFontColor(kWhiteCColor);
+    made.optionMenu()->setBackColor(kBlackCColor);
+    addView(made.view());
     return made;
 }
 

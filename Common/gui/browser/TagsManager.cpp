@@ -10,7 +10,6 @@
 #include "gui/browser/BrowserLook.h"
 #include "gui/widgets/ChoiceMenu.h"
 #include "gui/widgets/MenuEntry.h"
-#include "platform/vstgui/view/COptionMenu.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/view/CViewContainer.h"
@@ -55,11 +54,10 @@ ChoiceMenu makeLibraryMenu(const CRect& place, const std::vector<MenuEntry>& lib
     const ChoiceMenu made = ChoiceMenu::make(place, nullptr, 0, libraries, closed, open);
     closed->forget();
     open->forget();
-    COptionMenu* menu = made.optionMenu();
-    menu->setFont(browserlook::dialogFont());
-    menu->setFontColor(kFieldText);
-    menu->setHoriAlign(kLeftText);
-    menu->setTextEndInset(kMenuArrowRoom);
+    made.setFont(browserlook::dialogFont());
+    made.setFontColor(kFieldText);
+    made.setHoriAlign(kLeftText);
+    made.setTextEndInset(kMenuArrowRoom);
     return made;
 }
 

@@ -43,8 +43,8 @@ ChoiceMenu pageMenu(CBitmap* closed, CBitmap* open, int x, int y, CControlListen
                     const std::vector<MenuEntry>& entries, int32_t current)
 {
     const ChoiceMenu menu = ChoiceMenu::make(pageControlRect(closed, x, y, 1), listener, tag, entries, closed, open);
-    menu.optionMenu()->setFontColor(kMenuText);
-    menu.optionMenu()->setTransparency(true);
+    menu.setFontColor(kMenuText);
+    menu.view()->setTransparency(true);
     menu.select(current);
     return menu;
 }

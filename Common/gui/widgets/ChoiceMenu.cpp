@@ -30,6 +30,30 @@ void ChoiceMenu::checkEntry(int32_t id, bool on) const
         menu->checkEntryById(id, on);
 }
 
+void ChoiceMenu::setFont(CFontDesc* font) const
+{
+    if (menu)
+        menu->setFont(font);
+}
+
+void ChoiceMenu::setFontColor(const CColor& color) const
+{
+    if (menu)
+        menu->setFontColor(color);
+}
+
+void ChoiceMenu::setHoriAlign(CHoriTxtAlign align) const
+{
+    if (menu)
+        menu->setHoriAlign(align);
+}
+
+void ChoiceMenu::setTextEndInset(int pixels) const
+{
+    if (menu)
+        menu->setTextEndInset(pixels);
+}
+
 COptionMenu* ChoiceMenu::optionMenu() const
 {
     return menu;

@@ -1,9 +1,10 @@
 // A drop-down menu that shows its current entry, made from the panel's list
 // of entries at a place of the panel, with the closed and open looks of the
-// skin. The panel chooses and reads entries by id through this handle, and
-// adds, shows, opens and redraws the menu through it; the look of the
-// kit's menu it sets through optionMenu(). The menu belongs to the view it
-// is put in.
+// skin. The panel chooses and reads entries by id through this handle, sets
+// the font, colour, alignment and end inset of the shown title, and adds,
+// shows, opens and redraws the menu through it; what else of the kit's
+// menu's look one panel sets it reaches through optionMenu(). The menu
+// belongs to the view it is put in.
 #pragma once
 
 #include <cstdint>
@@ -11,12 +12,15 @@
 
 #include "gui/widgets/IdMenuHandle.h"
 #include "gui/widgets/MenuEntry.h"
+#include "platform/vstgui/draw/DrawTypes.h"
 
 class CIdMenu;
 
 namespace VSTGUI {
 class CBitmap;
+struct CColor;
 class CControlListener;
+class CFontDesc;
 class COptionMenu;
 struct CRect;
 }  // namespace VSTGUI
@@ -41,6 +45,13 @@ public:
     void setCurrent(int32_t index) const;
     // Sets the check mark of the entry with the id; nothing when none has it.
     void checkEntry(int32_t id, bool on) const;
+
+    // The look of the shown title; nothing without a menu.
+    void setFont(VSTGUI::CFontDesc* font) const;
+    void setFontColor(const VSTGUI::CColor& color) const;
+    void setHoriAlign(VSTGUI::CHoriTxtAlign align) const;
+    // The pixels the title keeps clear at the right end (the arrow's room).
+    void setTextEndInset(int pixels) const;
 
     VSTGUI::COptionMenu* optionMenu() const;
 };

@@ -11,7 +11,6 @@
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "gui/widgets/ChoiceMenu.h"
 #include "gui/widgets/MenuEntry.h"
-#include "platform/vstgui/view/COptionMenu.h"
 #include "gui/widgets/LSScrollbarDrawer.h"
 #include "gui/widgets/LabelSelector.h"
 
@@ -116,11 +115,10 @@ void PiecePropertyView::buildSourceViews(const SourceImages& images)
     libraryMenu =
         ChoiceMenu::make(CRect(4, 27, 4 + up->getWidth(), 27 + up->getHeight()), this, kTagLibraryMenu, {}, up, down,
                          1024);
-    COptionMenu* menu = libraryMenu.optionMenu();
-    menu->setFont(getNamedFont("Tahoma", 12, kBoldFace));
-    menu->setFontColor(kMenuColour);
-    menu->setTooltipText("Use sounds from another MVX");
-    addView(menu);
+    libraryMenu.setFont(getNamedFont("Tahoma", 12, kBoldFace));
+    libraryMenu.setFontColor(kMenuColour);
+    libraryMenu.view()->setTooltipText("Use sounds from another MVX");
+    addView(libraryMenu.view());
     refreshLibraryMenu();
     drumListRect = CRect(6, 54, 220, 167);
     scrollbarDrawer = std::make_unique<LSScrollbarDrawer>(images.scrollbarBack, images.scrollbarThumb, 4, 4, 0);

@@ -139,14 +139,13 @@ void KnockseekPanel::build(CFrame* frame, CControlListener* listener, BitmapCach
                                  {5, "1/8 Triplet"},
                                  {6, "1/16 Triplet"}},
                                 up, pressed, kTrackedMenuStyle);
-    COptionMenu* grid = gridMenu.optionMenu();
-    grid->setHoriAlign(kLeftText);
-    grid->setTextInset(CPoint(7, 0));
-    grid->setFont(getNamedFont("Tahoma", 11));
-    grid->setAntialias(true);
+    gridMenu.setHoriAlign(kLeftText);
+    gridMenu.optionMenu()->setTextInset(CPoint(7, 0));
+    gridMenu.setFont(getNamedFont("Tahoma", 11));
+    gridMenu.optionMenu()->setAntialias(true);
     gridMenu.select(host.tapGrid());
     gridMenu.checkEntry(host.tapGrid(), true);
-    panel->addView(grid);
+    panel->addView(gridMenu.view());
 
     CBitmap* clear = images.get("btn_clear.png");
     restartButton = new CKickButton(knockseekLookRect(clear, 480, 517, 2), listener, kTagRestart, clear);

@@ -326,13 +326,13 @@ void MainViewBuilder::buildTransportViews(BitmapCache& cache)
         signatures.push_back({id, editor.timeSignatureTitle(id)});
     editor.timeSignatureMenu = ChoiceMenu::make(menuRect, &editor, Mrv2MainEditor::kTagTimeSignature, signatures,
                                                 nullptr, nullptr, CIdMenu::kTracked);
-    COptionMenu* signatureMenu = editor.timeSignatureMenu.optionMenu();
-    signatureMenu->setFont(getNamedFont("Tahoma", 12, kBoldFace));
-    signatureMenu->setFontColor(MakeCColor(163, 163, 163, 255));
-    signatureMenu->setHoriAlign(kCenterText);
-    signatureMenu->setTransparency(true);
-    signatureMenu->setAutosizeFlags(8);
-    editor.frame->addView(signatureMenu);
+    const ChoiceMenu& signatureMenu = editor.timeSignatureMenu;
+    signatureMenu.setFont(getNamedFont("Tahoma", 12, kBoldFace));
+    signatureMenu.setFontColor(MakeCColor(163, 163, 163, 255));
+    signatureMenu.setHoriAlign(kCenterText);
+    signatureMenu.view()->setTransparency(true);
+    signatureMenu.view()->setAutosizeFlags(8);
+    editor.frame->addView(signatureMenu.view());
     CBitmap* signBorder = cache.get("hoverBorderSmall_sign.png");
     auto* signButton = new CHoverOnOffButton(stateRect(signBorder, int(menuRect.left) - 4, int(menuRect.top) - 1, 4),
                                              &editor, Mrv2MainEditor::kTagTimeSignatureButton, signBorder);

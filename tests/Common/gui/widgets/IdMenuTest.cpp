@@ -310,6 +310,8 @@ TEST(ChoiceMenu, ChoosesAndReadsByIdAndIsRefilled)
     EXPECT_EQ(none.view(), nullptr);
     none.setCurrent(0);
     none.redraw();
+    none.setFontColor(kWhiteCColor);
+    none.setTextEndInset(20);
     made->forget();
 }
 
