@@ -7,7 +7,6 @@
 #include "platform/vstgui/draw/CBitmap.h"
 #include "gui/widgets/ChoiceMenu.h"
 #include "gui/widgets/MenuEntry.h"
-#include "platform/vstgui/view/COptionMenu.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "gui/widgets/LabelStyle.h"
@@ -234,7 +233,7 @@ void MidiSettingsView::setDefaults()
 {
     channelMenu.select(-1);
     channelMenu.redraw();
-    valueChanged(channelMenu.optionMenu());
+    channelEdited = channelMenu.currentId();
     for (COnOffButton* box : {midiOutBox, programChangeBox})
     {
         box->setValue(0.f);
@@ -307,13 +306,14 @@ void EdrumSettingsView::setDefaults()
 {
     mappingMenu.select(0);
     mappingMenu.redraw();
-    valueChanged(mappingMenu.optionMenu());
+    mappingEdited = mappingMenu.currentId();
     // Without the "None (Default)" entry (fewer than two curves) the choice stays.
     if (curveMenu.select(-1) != nullptr)
     {
         curveMenu.redraw();
-        valueChanged(curveMenu.optionMenu());
+        curveEdited = curveMenu.currentId();
     }
+    updateChangedMarker();
 }
 
 // --- sound engine -----------------------------------------------------------------------------------------
