@@ -388,7 +388,7 @@ void SQLiteMidiBrowserView::popupSearchOptionsMenu()
     // The menu opens at the top left of its button.
     const CRect place = searchOptionsButton->getViewSize();
     CPoint at(place.left, place.top);
-    localToFrame(at);
+    searchOptionsButton->localToFrame(at);
     searchOptionsMenu.openAt(at);
 }
 

@@ -192,7 +192,7 @@ void MidiEditPopUp::valueChanged(CControl* control)
         if (control->getValue() != 0.f) {
             // The menu opens under its button.
             CPoint origin(menuButton->getViewSize().left, menuButton->getViewSize().bottom);
-            localToFrame(origin);
+            menuButton->localToFrame(origin);
             amountMenu.openAt(origin);
             control->setValue(0.f);
             control->invalid();
