@@ -6,7 +6,6 @@
 #include "gui/browser/BrowserLook.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "gui/browser/TagButtonsContainer.h"
-#include "gui/widgets/CIdMenu.h"
 #include "gui/widgets/Label.h"
 
 using namespace VSTGUI;
@@ -46,16 +45,8 @@ SQLLabel::SQLLabel(const TagGroupInfo& group, TagButtonsContainer* owner, int la
     header->setEllipsis(true);   // a long group name ends in "..." before the column's edge
     addView(header);
 
-    groupMenu = new CIdMenu(CRect(0, 0, 0, 0), this, kGroupMenuTag);
-    groupMenu->addEntry(0, "Rename Group");
-    groupMenu->addEntry(1, "Delete Group");
-    groupMenu->setVisible(false);
-    addView(groupMenu);
-    tagMenu = new CIdMenu(CRect(0, 0, 0, 0), this, kTagMenuTag);
-    tagMenu->addEntry(0, "Rename Tag");
-    tagMenu->addEntry(1, "Delete Tag");
-    tagMenu->setVisible(false);
-    addView(tagMenu);
+    groupMenu = ContextMenu::addTo(*this, this, kGroupMenuTag, {{0, "Rename Group"}, {1, "Delete Group"}});
+    tagMenu = ContextMenu::addTo(*this, this, kTagMenuTag, {{0, "Rename Tag"}, {1, "Delete Tag"}});
 
     total = static_cast<int>(tags.size());
     expandedHeight = static_cast<int>(header->getViewSize().bottom);
@@ -246,10 +237,10 @@ void SQLLabel::valueChanged(CControl* control)
 
 void SQLLabel::openGroupMenu(const CPoint& inFrame)
 {
-    popupMenuAt(groupMenu, inFrame);
+    groupMenu.openAt(inFrame);
 }
 
 void SQLLabel::openTagMenu(const CPoint& inFrame)
 {
-    popupMenuAt(tagMenu, inFrame);
+    tagMenu.openAt(inFrame);
 }

@@ -12,6 +12,7 @@
 #include "database/TagGroupInfo.h"
 #include "database/TagInfo.h"
 #include "gui/browser/SQLTagButton.h"
+#include "gui/widgets/ContextMenu.h"
 
 class TagButtonsContainer;
 class CIdMenu;
@@ -60,8 +61,8 @@ public:
     Label* getHeader() const { return header; }
     // The header's place in the label (empty before the header is made).
     VSTGUI::CRect getHeaderSize() const;
-    CIdMenu* getGroupMenu() const { return groupMenu; }
-    CIdMenu* getTagMenu() const { return tagMenu; }
+    CIdMenu* getGroupMenu() const { return groupMenu.idMenu(); }
+    CIdMenu* getTagMenu() const { return tagMenu.idMenu(); }
 
 protected:
     SQLTagButton* findButton(const std::string& tagId) const;
@@ -84,6 +85,6 @@ protected:
     std::vector<SQLTagButton*> buttons;
     SQLTagButton* clickedButton = nullptr;
     std::string headerText;
-    CIdMenu* groupMenu = nullptr;
-    CIdMenu* tagMenu = nullptr;
+    ContextMenu groupMenu;
+    ContextMenu tagMenu;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/vstgui/view/AnimationTimingFunctions.h"
 #include "platform/vstgui/view/Animator.h"
@@ -14,7 +15,8 @@
 #include "gui/widgets/TextButtons.h"
 #include "platform/vstgui/view/CAnimKnob.h"
 #include "platform/vstgui/view/CFrame.h"
-#include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/ContextMenu.h"
+#include "gui/widgets/MenuEntry.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "gui/widgets/CPosView.h"
@@ -350,74 +352,59 @@ void SQLiteMidiBrowserView::buildResultArea(CFrame* frame)
 
 void SQLiteMidiBrowserView::buildMenus()
 {
-    excludeMenu = new CIdMenu(CRect(0, 0, 0, 0), this, kExcludeMenuTag);
-    excludeMenu->addEntry(-1, "Exclude");
-    excludeMenu->setVisible(false);
-    addView(excludeMenu);
+    excludeMenu = ContextMenu::addTo(*this, this, kExcludeMenuTag, {{-1, "Exclude"}});
 
     const bool failed = provider->hasDatabaseFailed();
-    resultMenu = new CIdMenu(CRect(0, 0, 0, 0), this, kResultMenuTag);
-    resultMenu->addEntry(kCopy, "Copy")->setIcon(image("icon_copy.png"));
-    resultMenu->addSeparator();
-    resultMenu->addEntry(kSearchWithTags, "Search with Tags")->setEnabled(!failed);
-    resultMenu->addEntry(kSearchWithKnockseek, "Search with Knockseek")->setEnabled(!failed);
-    resultMenu->addEntry(kShowInBrowser, "Show in Browser")->setIcon(image("icon_find.png"));
-    resultMenu->addSeparator();
-    CMenuItem* songwright = resultMenu->addEntry(kUseWithSongwright, "Use with Songwright");
-    songwright->setIcon(image("icon_use_in_songwright.png"));
-    songwright->setEnabled(!failed);
-    resultMenu->addEntry(kAddToUserMidi, "Add to User MIDI")->setIcon(image("icon_add_to_user_files.png"));
+    std::vector<MenuEntry> resultEntries = {
+        {kCopy, "Copy", image("icon_copy.png")},
+        {},
+        {kSearchWithTags, "Search with Tags", nullptr, !failed},
+        {kSearchWithKnockseek, "Search with Knockseek", nullptr, !failed},
+        {kShowInBrowser, "Show in Browser", image("icon_find.png")},
+        {},
+        {kUseWithSongwright, "Use with Songwright", image("icon_use_in_songwright.png"), !failed},
+        {kAddToUserMidi, "Add to User MIDI", image("icon_add_to_user_files.png")},
+    };
     if (bridge->isConveniencesEnabled())
-    {
-        resultMenu->addEntry(kEditTags, "Edit Tags...");
-        resultMenu->addEntry(kRemoveFromDatabase, "Remove from Database");
-    }
-    resultMenu->setVisible(false);
-    addView(resultMenu);
+        resultEntries.insert(resultEntries.end(),
+                             {{kEditTags, "Edit Tags..."}, {kRemoveFromDatabase, "Remove from Database"}});
+    resultMenu = ContextMenu::addTo(*this, this, kResultMenuTag, resultEntries);
 
-    const CRect optionsRect = searchOptionsButton->getViewSize();
-    searchOptionsMenu = new CIdMenu(optionsRect, this, kSearchOptionsMenuTag);
-    searchOptionsMenu->setVisible(false);
-    addView(searchOptionsMenu);
+    // Filled by the result browser with its column menus.
+    searchOptionsMenu = ContextMenu::addTo(*this, this, kSearchOptionsMenuTag, {});
 
-    dropZoneMenu = new CIdMenu(CRect(0, 0, 0, 0), this, kDropZoneMenuTag);
-    pasteMenu = new CIdMenu(CRect(0, 0, 0, 0), this, kPasteMenuTag);
-    dropZoneMenu->addEntry(kDropZoneCopy, "Copy")->setIcon(image("icon_copy.png"));
-    dropZoneMenu->addSubMenu(kPasteEntry, pasteMenu, "Paste")->setIcon(image("icon_paste.png"));
-    pasteMenu->forget();
-    dropZoneMenu->addEntry(kDropZoneRemove, "Remove")->setIcon(image("icon_remove.png"));
-    dropZoneMenu->addSeparator();
-    dropZoneMenu->addEntry(kDropZoneSongwright, "Use with Songwright")->setIcon(image("icon_use_in_songwright.png"));
-    dropZoneMenu->setVisible(false);
-    addView(dropZoneMenu);
+    pasteMenu = ContextMenu::make(this, kPasteMenuTag, {});
+    dropZoneMenu =
+        ContextMenu::addTo(*this, this, kDropZoneMenuTag,
+                           {{kDropZoneCopy, "Copy", image("icon_copy.png")},
+                            {kPasteEntry, "Paste", image("icon_paste.png"), true, pasteMenu.idMenu()},
+                            {kDropZoneRemove, "Remove", image("icon_remove.png")},
+                            {},
+                            {kDropZoneSongwright, "Use with Songwright", image("icon_use_in_songwright.png")}});
 }
 
 void SQLiteMidiBrowserView::popupSearchOptionsMenu()
 {
-    const CRect place = searchOptionsMenu->getViewSize();
+    // The menu opens at the top left of its button.
+    const CRect place = searchOptionsButton->getViewSize();
     CPoint at(place.left, place.top);
-    searchOptionsMenu->localToFrame(at);
-    popupMenuAt(searchOptionsMenu, at);
+    searchOptionsButton->localToFrame(at);
+    searchOptionsMenu.openAt(at);
 }
 
 void SQLiteMidiBrowserView::openDropZoneMenu(const CPoint& where,
                                             const std::vector<std::pair<int32_t, std::string>>& pieces)
 {
     const bool exists = pattern() != nullptr;
-    for (int32_t i = 0; i < dropZoneMenu->getNbEntries(); ++i)
-    {
-        const int32_t id = dropZoneMenu->getId(i);
-        if (id == kPasteEntry)
-            dropZoneMenu->getEntry(i)->setEnabled(true);
-        else if (id >= 0)
-            dropZoneMenu->getEntry(i)->setEnabled(exists);
-    }
+    dropZoneMenu.enableEntry(kPasteEntry, true);
+    for (int32_t id : {kDropZoneCopy, kDropZoneRemove, kDropZoneSongwright})
+        dropZoneMenu.enableEntry(id, exists);
     // "Paste" offers the whole groove and each kit piece of the current kit.
-    pasteMenu->removeAllEntry();
-    pasteMenu->addEntry(-1, "Whole Groove");
+    std::vector<MenuEntry> pasteEntries = {{-1, "Whole Groove"}};
     for (const auto& [index, name] : pieces)
-        pasteMenu->addEntry(index, name.c_str());
-    popupMenuAt(dropZoneMenu, where);
+        pasteEntries.push_back({index, name});
+    pasteMenu.setEntries(pasteEntries);
+    dropZoneMenu.openAt(where);
 }
 
 void SQLiteMidiBrowserView::buildStatusViews()
@@ -685,9 +672,8 @@ int SQLiteMidiBrowserView::getResultHolderWidth()
 
 void SQLiteMidiBrowserView::popupExcludeMenu(const char* entryTitle, const CPoint& where)
 {
-    if (CMenuItem* entry = excludeMenu->getEntry(0))
-        entry->setTitle(entryTitle);
-    popupMenuAt(excludeMenu, where);
+    excludeMenu.setEntryTitle(-1, entryTitle);
+    excludeMenu.openAt(where);
 }
 
 void SQLiteMidiBrowserView::popupResultContextMenu(bool grooveAvailable, bool addToUserMidiEnabled, bool,
@@ -695,21 +681,12 @@ void SQLiteMidiBrowserView::popupResultContextMenu(bool grooveAvailable, bool ad
 {
     // Entries as the data source decided; the failed database's entries stay off.
     const bool failed = provider->hasDatabaseFailed();
-    for (int32_t i = 0; i < resultMenu->getNbEntries(); ++i)
-    {
-        CMenuItem* entry = resultMenu->getEntry(i);
-        switch (resultMenu->getId(i))
-        {
-        case kCopy:
-        case kShowInBrowser: entry->setEnabled(grooveAvailable); break;
-        case kSearchWithTags:
-        case kSearchWithKnockseek:
-        case kUseWithSongwright: entry->setEnabled(grooveAvailable && !failed); break;
-        case kAddToUserMidi: entry->setEnabled(grooveAvailable && addToUserMidiEnabled); break;
-        default: break;
-        }
-    }
-    popupMenuAt(resultMenu, where);
+    for (int32_t id : {kCopy, kShowInBrowser})
+        resultMenu.enableEntry(id, grooveAvailable);
+    for (int32_t id : {kSearchWithTags, kSearchWithKnockseek, kUseWithSongwright})
+        resultMenu.enableEntry(id, grooveAvailable && !failed);
+    resultMenu.enableEntry(kAddToUserMidi, grooveAvailable && addToUserMidiEnabled);
+    resultMenu.openAt(where);
 }
 
 void SQLiteMidiBrowserView::hideWebshopPopup()
@@ -845,15 +822,15 @@ CView* SQLiteMidiBrowserView::getControl(int32_t tag) const
     switch (tag)
     {
     case kClearAllTag: return clearAllButton;
-    case kExcludeMenuTag: return excludeMenu;
-    case kResultMenuTag: return resultMenu;
+    case kExcludeMenuTag: return excludeMenu.view();
+    case kResultMenuTag: return resultMenu.view();
     case kSearchOptionsTag: return searchOptionsButton;
-    case kSearchOptionsMenuTag: return searchOptionsMenu;
+    case kSearchOptionsMenuTag: return searchOptionsMenu.view();
     case kHistoryBackTag: return historyBack;
     case kHistoryForwardTag: return historyForward;
     case kKnockseekTag: return knockseekButton;
-    case kPasteMenuTag: return pasteMenu;
-    case kDropZoneMenuTag: return dropZoneMenu;
+    case kPasteMenuTag: return pasteMenu.view();
+    case kDropZoneMenuTag: return dropZoneMenu.view();
     case kDropZonePlayTag: return dropZonePlay;
     case kDropZoneClearTag: return dropZoneClear;
     case kDragRectTag: return dragRect;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/ContextMenu.h"
 #include "gui/browser/BrowserPanelServices.h"
 #include "platform/vstgui/view/CControlListener.h"
 #include "platform/vstgui/view/CViewContainer.h"
@@ -164,7 +165,7 @@ public:
     int getResultHolderWidth() override;
     int getPanelWidth() override { return getViewSize().getWidth(); }
     void popupExcludeMenu(const char* entryTitle, const VSTGUI::CPoint& where) override;
-    CIdMenu* getSearchOptionsMenu() override { return searchOptionsMenu; }
+    CIdMenu* getSearchOptionsMenu() override { return searchOptionsMenu.idMenu(); }
     VSTGUI::CControlListener* getMenuListener() override { return this; }
     void popupResultContextMenu(bool grooveAvailable, bool addToUserMidiEnabled, bool conveniences,
                                 const VSTGUI::CPoint& where) override;
@@ -216,9 +217,9 @@ public:
     VSTGUI::CView* getInfoView() const { return infoView; }
     VSTGUI::CView* getTempoPicture() const { return tempoPicture; }
     const std::string& getTempoPictureName() const { return tempoPictureName; }
-    CIdMenu* getResultMenu() const { return resultMenu; }
-    CIdMenu* getDropZoneMenu() const { return dropZoneMenu; }
-    CIdMenu* getPasteMenu() const { return pasteMenu; }
+    CIdMenu* getResultMenu() const { return resultMenu.idMenu(); }
+    CIdMenu* getDropZoneMenu() const { return dropZoneMenu.idMenu(); }
+    CIdMenu* getPasteMenu() const { return pasteMenu.idMenu(); }
     MidiDrumRect* getPatternBlock() const { return patternBlock; }
     VSTGUI::CView* getEmptyPatternLabel() const { return emptyPatternLabel; }
     VSTGUI::CView* getDropHoverHighlight() const { return dropHover; }
@@ -303,16 +304,16 @@ private:
     // Child views (owned by the view tree).
     CHoverKickButtonWithText* clearAllButton = nullptr;
     VSTGUI::CView* badgePicture = nullptr;
-    CIdMenu* excludeMenu = nullptr;
-    CIdMenu* resultMenu = nullptr;
+    ContextMenu excludeMenu;
+    ContextMenu resultMenu;
     CHoverOnOffButton* searchOptionsButton = nullptr;
-    CIdMenu* searchOptionsMenu = nullptr;
+    ContextMenu searchOptionsMenu;
     VSTGUI::CControl* historyBack = nullptr;
     VSTGUI::CControl* historyForward = nullptr;
     VSTGUI::CViewContainer* filterBar = nullptr;
     VSTGUI::CKickButton* knockseekButton = nullptr;
-    CIdMenu* dropZoneMenu = nullptr;
-    CIdMenu* pasteMenu = nullptr;
+    ContextMenu dropZoneMenu;
+    ContextMenu pasteMenu;   // in the drop zone menu's "Paste" entry
     VSTGUI::COnOffButton* dropZonePlay = nullptr;
     VSTGUI::CKickButton* dropZoneClear = nullptr;
     MidiDragRect* dragRect = nullptr;

@@ -39,8 +39,8 @@ SoundTagEditContainer::SoundTagEditContainer(TagEditListener* owner, int count, 
     addView(toolManager);
 }
 
-CIdMenu* SoundTagEditContainer::addMenu(const char* title, const CRect& labelPlace, int menuLeft, int menuRight,
-                                        int32_t tag)
+ChoiceMenu SoundTagEditContainer::addMenu(const char* title, const CRect& labelPlace, int menuLeft, int menuRight,
+                                          int32_t tag)
 {
     auto* label = new CTextLabel(labelPlace, title);
     label->setTransparency(true);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gui/browser/TagEditContainer.h"
+#include "gui/widgets/ChoiceMenu.h"
 
 class SoundTagEditContainer : public TagEditContainer
 {
@@ -41,9 +42,9 @@ public:
     std::string getHeightText() const { return heightEdit->getText(); }
     std::string getWidthText() const { return widthEdit->getText(); }
 
-    CIdMenu* getKitpieceMenu() const { return kitpieceMenu; }
-    CIdMenu* getManufacturerMenu() const { return manufacturerMenu; }
-    CIdMenu* getToolMenu() const { return toolMenu; }
+    CIdMenu* getKitpieceMenu() const { return kitpieceMenu.idMenu(); }
+    CIdMenu* getManufacturerMenu() const { return manufacturerMenu.idMenu(); }
+    CIdMenu* getToolMenu() const { return toolMenu.idMenu(); }
     VSTGUI::CTextEdit* getHeightEdit() const { return heightEdit; }
     VSTGUI::CTextEdit* getWidthEdit() const { return widthEdit; }
     AttributeTagsManagerView* getKitpieceManager() const { return kitpieceManager; }
@@ -51,13 +52,12 @@ public:
     AttributeTagsManagerView* getToolManager() const { return toolManager; }
 
 private:
-    CIdMenu* addMenu(const char* title, const VSTGUI::CRect& labelPlace, int menuLeft, int menuRight,
-                     int32_t tag);
+    ChoiceMenu addMenu(const char* title, const VSTGUI::CRect& labelPlace, int menuLeft, int menuRight, int32_t tag);
     VSTGUI::CTextEdit* addSizeField(int left, int right, int top, int32_t tag);
 
-    CIdMenu* kitpieceMenu = nullptr;
-    CIdMenu* manufacturerMenu = nullptr;
-    CIdMenu* toolMenu = nullptr;
+    ChoiceMenu kitpieceMenu;
+    ChoiceMenu manufacturerMenu;
+    ChoiceMenu toolMenu;
     VSTGUI::CTextEdit* heightEdit = nullptr;
     VSTGUI::CTextEdit* widthEdit = nullptr;
     AttributeTagsManagerView* kitpieceManager = nullptr;

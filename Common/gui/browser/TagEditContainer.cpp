@@ -12,7 +12,8 @@
 #include "platform/vstgui/view/CParamDisplay.h"
 #include "platform/vstgui/view/CTextLabel.h"
 #include "gui/browser/SQLEditLabel.h"
-#include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/MenuEntry.h"
+#include "platform/vstgui/view/COptionMenu.h"
 
 using namespace VSTGUI;
 
@@ -104,8 +105,8 @@ TagEditContainer::TagEditContainer(TagEditListener* owner, int count, const CRec
         kGenreMenuTag, genreField, genreFieldOpen);
     genreField->forget();
     genreFieldOpen->forget();
-    genreMenu->setHoriAlign(kLeftText);
-    genreMenu->setTextEndInset(kGenreArrowRoom);
+    genreMenu.setHoriAlign(kLeftText);
+    genreMenu.setTextEndInset(kGenreArrowRoom);
 
     for (int column = 0; column < columnCount; ++column)
     {
@@ -195,7 +196,7 @@ void TagEditContainer::valueChanged(CControl* control)
             listener->onNewTagGroup("New Group");
         break;
     case kGenreMenuTag:
-        if (genreMenu->getCurrentId() == kManageId)
+        if (genreMenu.currentId() == kManageId)
             showManager(attributeManager);
         break;
     default:
@@ -205,41 +206,37 @@ void TagEditContainer::valueChanged(CControl* control)
     }
 }
 
-void TagEditContainer::fillAttributeMenu(CIdMenu* menu, const AttributeValues& values, const char* manageTitle)
+void TagEditContainer::refillAttributeMenu(const ChoiceMenu& menu, const AttributeValues& values,
+                                           const char* manageTitle, std::vector<MenuEntry> entries)
 {
     for (const auto& [id, name] : values)
-        menu->addEntry(static_cast<int32_t>(std::min<int64_t>(AttributeTagsManagerView::integerOfId(id), INT32_MAX)),
-                      name.c_str());
-    menu->addSeparator();
-    menu->addEntry(kManageId, manageTitle);
-    menu->invalid();
+        entries.push_back(
+            {static_cast<int32_t>(std::min<int64_t>(AttributeTagsManagerView::integerOfId(id), INT32_MAX)), name});
+    entries.push_back({});
+    entries.push_back({kManageId, manageTitle});
+    menu.setEntries(entries);
+    menu.redraw();
 }
 
-void TagEditContainer::refillAttributeMenu(CIdMenu* menu, const AttributeValues& values, const char* manageTitle)
+ChoiceMenu TagEditContainer::addAttributeMenu(const CRect& place, int32_t tag, CBitmap* field, CBitmap* fieldOpen)
 {
-    menu->removeAllEntry();
-    fillAttributeMenu(menu, values, manageTitle);
+    const ChoiceMenu made = ChoiceMenu::make(place, this, tag, {}, field, fieldOpen);
+    made.setFont(getNamedFont("Arial", 11));
+    made.setFontColor(kWhiteCColor);
+    made.optionMenu()->setBackColor(kBlackCColor);
+    addView(made.view());
+    return made;
 }
 
-CIdMenu* TagEditContainer::addAttributeMenu(const CRect& place, int32_t tag, CBitmap* field, CBitmap* fieldOpen)
+void TagEditContainer::selectAttributeById(const ChoiceMenu& menu, const std::string& id, int32_t fallback)
 {
-    auto* menu = new CIdMenu(place, this, tag, field, fieldOpen);
-    menu->setFont(getNamedFont("Arial", 11));
-    menu->setFontColor(kWhiteCColor);
-    menu->setBackColor(kBlackCColor);
-    addView(menu);
-    return menu;
+    menu.select(leadingInteger(id, fallback));
+    menu.redraw();
 }
 
-void TagEditContainer::selectAttributeById(CIdMenu* menu, const std::string& id, int32_t fallback)
+std::string TagEditContainer::chosenAttributeId(const ChoiceMenu& menu, int32_t lowestId)
 {
-    menu->setCurrentById(leadingInteger(id, fallback));
-    menu->invalid();
-}
-
-std::string TagEditContainer::chosenAttributeId(const CIdMenu* menu, int32_t lowestId)
-{
-    const int32_t id = menu->getCurrentId();
+    const int32_t id = menu.currentId();
     return id >= lowestId && id != kManageId ? std::to_string(id) : std::string();
 }
 
@@ -251,9 +248,7 @@ void TagEditContainer::showManager(AttributeTagsManagerView* manager)
 
 void TagEditContainer::setGenres(const AttributeValues& genres)
 {
-    genreMenu->removeAllEntry();
-    genreMenu->addEntry(kNoChangeId, "Multi. (No change)");
-    fillAttributeMenu(genreMenu, genres, "Manage Genres...");
+    refillAttributeMenu(genreMenu, genres, "Manage Genres...", {{kNoChangeId, "Multi. (No change)"}});
     attributeManager->setValues(genres);
 }
 

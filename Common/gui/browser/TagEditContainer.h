@@ -14,6 +14,8 @@
 #include "platform/vstgui/view/CTextEdit.h"
 #include "gui/browser/TagButtonsContainer.h"
 #include "gui/browser/TagEditListener.h"
+#include "gui/widgets/ChoiceMenu.h"
+#include "gui/widgets/MenuEntry.h"
 
 namespace VSTGUI {
 class COnOffButton;
@@ -76,7 +78,7 @@ public:
     const std::string& getPendingGroupId() const { return pendingGroupId; }
     VSTGUI::CKickButton* getNewGroupButton(int column) const { return newGroupButtons[static_cast<size_t>(column)]; }
     VSTGUI::CTextEdit* getPriorityEdit() const { return priorityEdit; }
-    CIdMenu* getGenreMenu() const { return genreMenu; }
+    CIdMenu* getGenreMenu() const { return genreMenu.idMenu(); }
     VSTGUI::COnOffButton* getAutoTagButton() const { return autoTagButton; }
     AttributeTagsManagerView* getAttributeManager() const { return attributeManager; }
     VSTGUI::CKickButton* getOkButton() const { return okButton; }
@@ -88,20 +90,20 @@ public:
     static int32_t leadingInteger(const std::string& text, int32_t fallback);
 
 protected:
-    // Fills an attribute menu: the values, a separator and the manage entry.
-    static void fillAttributeMenu(CIdMenu* menu, const AttributeValues& values, const char* manageTitle);
-    // The same with the menu's entries gone first.
-    static void refillAttributeMenu(CIdMenu* menu, const AttributeValues& values, const char* manageTitle);
+    // The entries of an attribute menu: the first ones given, the values, a
+    // separator and the manage entry, in place of the menu's entries.
+    static void refillAttributeMenu(const ChoiceMenu& menu, const AttributeValues& values, const char* manageTitle,
+                                    std::vector<MenuEntry> entries = {});
     // An attribute menu in white on black at the place, added to the strip;
     // the field images, when given, are its ground closed and open.
-    CIdMenu* addAttributeMenu(const VSTGUI::CRect& place, int32_t tag, VSTGUI::CBitmap* field = nullptr,
-                              VSTGUI::CBitmap* fieldOpen = nullptr);
+    ChoiceMenu addAttributeMenu(const VSTGUI::CRect& place, int32_t tag, VSTGUI::CBitmap* field = nullptr,
+                                VSTGUI::CBitmap* fieldOpen = nullptr);
     // The attribute menu's entry of the id text made current; the entry of
     // fallback when the text starts with no number.
-    static void selectAttributeById(CIdMenu* menu, const std::string& id, int32_t fallback);
+    static void selectAttributeById(const ChoiceMenu& menu, const std::string& id, int32_t fallback);
     // The id text of the chosen attribute: empty for the manage entry and for
     // ids below lowestId, which stand for none.
-    static std::string chosenAttributeId(const CIdMenu* menu, int32_t lowestId);
+    static std::string chosenAttributeId(const ChoiceMenu& menu, int32_t lowestId);
     static void showManager(AttributeTagsManagerView* manager);
     std::vector<std::string> tagIdsOf(bool switchedOn) const;
 
@@ -110,7 +112,7 @@ protected:
     std::string pendingTagId;
     std::string pendingGroupId;
     VSTGUI::CTextEdit* priorityEdit = nullptr;
-    CIdMenu* genreMenu = nullptr;
+    ChoiceMenu genreMenu;
     VSTGUI::COnOffButton* autoTagButton = nullptr;
     std::string initialPriority;
     AttributeTagsManagerView* attributeManager = nullptr;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "database/MidiLibraryInfo.h"
 #include "database/LibraryTagCopy.h"
 #include "database/SQLMidiConnection.h"
 #include "gui/browser/BrowserLook.h"
-#include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/ChoiceMenu.h"
+#include "gui/widgets/MenuEntry.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/view/CViewContainer.h"
@@ -45,18 +47,18 @@ CTextLabel* makeText(const CRect& place, const char* text)
 
 // A library menu drawn as the skin's drop-down fields: the name light on the
 // field, left, clear of the arrow.
-CIdMenu* makeLibraryMenu(const CRect& place)
+ChoiceMenu makeLibraryMenu(const CRect& place, const std::vector<MenuEntry>& libraries)
 {
     CBitmap* closed = browserlook::loadImage("dialog_library_menu.png");
     CBitmap* open = browserlook::loadImage("dialog_library_menu_open.png");
-    auto* menu = new CIdMenu(place, nullptr, 0, closed, open);
+    const ChoiceMenu made = ChoiceMenu::make(place, nullptr, 0, libraries, closed, open);
     closed->forget();
     open->forget();
-    menu->setFont(browserlook::dialogFont());
-    menu->setFontColor(kFieldText);
-    menu->setHoriAlign(kLeftText);
-    menu->setTextEndInset(kMenuArrowRoom);
-    return menu;
+    made.setFont(browserlook::dialogFont());
+    made.setFontColor(kFieldText);
+    made.setHoriAlign(kLeftText);
+    made.setTextEndInset(kMenuArrowRoom);
+    return made;
 }
 
 int32_t libraryNumber(const std::string& id)
@@ -93,24 +95,21 @@ CView* TagsManager::createView(const CRect& rect, CFrame*, CControlListener* lis
     container->addView(browserlook::makeDialogTitle(kHeaderBand, "Copy Tags"));
     container->addView(makeText(CRect(kFromLeft, kTitleTop, kFromLeft + kMenuWidth, kTitleTop + kLineHeight),
                                 "From library"));
-    fromMenu = makeLibraryMenu(CRect(kFromLeft, kMenuTop, kFromLeft + kMenuWidth, kMenuTop + kMenuHeight));
-    container->addView(fromMenu);
-    container->addView(makeText(CRect(kToLeft, kTitleTop, kToLeft + kMenuWidth, kTitleTop + kLineHeight),
-                                "To library"));
-    toMenu = makeLibraryMenu(CRect(kToLeft, kMenuTop, kToLeft + kMenuWidth, kMenuTop + kMenuHeight));
-    container->addView(toMenu);
-
     const std::vector<MidiLibraryInfo> noLibraries;
     const std::vector<MidiLibraryInfo>& libraries = connection ? connection->libraries : noLibraries;
+    std::vector<MenuEntry> entries;
     for (const MidiLibraryInfo& library : libraries)
-    {
-        fromMenu->addEntry(libraryNumber(library.id), library.name.c_str());
-        toMenu->addEntry(libraryNumber(library.id), library.name.c_str());
-    }
+        entries.push_back({libraryNumber(library.id), library.name});
+    fromMenu = makeLibraryMenu(CRect(kFromLeft, kMenuTop, kFromLeft + kMenuWidth, kMenuTop + kMenuHeight), entries);
+    container->addView(fromMenu.view());
+    container->addView(makeText(CRect(kToLeft, kTitleTop, kToLeft + kMenuWidth, kTitleTop + kLineHeight),
+                                "To library"));
+    toMenu = makeLibraryMenu(CRect(kToLeft, kMenuTop, kToLeft + kMenuWidth, kMenuTop + kMenuHeight), entries);
+    container->addView(toMenu.view());
     if (!libraries.empty())
     {
-        fromMenu->setCurrent(0);
-        toMenu->setCurrent(libraries.size() >= 2 ? 1 : 0);
+        fromMenu.setCurrent(0);
+        toMenu.setCurrent(libraries.size() >= 2 ? 1 : 0);
     }
 
     statusLabel = makeText(CRect(kFromLeft, kMenuTop + kMenuHeight + 8, kToLeft + kMenuWidth,
@@ -127,10 +126,10 @@ CView* TagsManager::createView(const CRect& rect, CFrame*, CControlListener* lis
     return container;
 }
 
-std::string TagsManager::chosenLibraryId(const CIdMenu* menu)
+std::string TagsManager::chosenLibraryId(const ChoiceMenu& menu)
 {
-    // getCurrentId answers -1 when nothing is chosen.
-    return std::to_string(menu ? menu->getCurrentId() : -1);
+    // The current id is -1 when nothing is chosen.
+    return std::to_string(menu.currentId());
 }
 
 int32_t TagsManager::onControl(CControl* control)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "gui/widgets/ChoiceMenu.h"
 #include "gui/widgets/CDialog.h"
 #include "platform/vstgui/view/CTextLabel.h"
 
@@ -29,18 +30,18 @@ public:
                               VSTGUI::CControlListener* listener) override;
     int32_t onControl(VSTGUI::CControl* control) override;
 
-    CIdMenu* getFromMenu() const { return fromMenu; }
-    CIdMenu* getToMenu() const { return toMenu; }
+    CIdMenu* getFromMenu() const { return fromMenu.idMenu(); }
+    CIdMenu* getToMenu() const { return toMenu.idMenu(); }
     VSTGUI::CTextLabel* getStatusLabel() const { return statusLabel; }
     SQLMidiConnection* getConnection() const { return connection.get(); }
 
 private:
-    static std::string chosenLibraryId(const CIdMenu* menu);
+    static std::string chosenLibraryId(const ChoiceMenu& menu);
 
     std::unique_ptr<SQLMidiConnection> connection;
     int32_t okTag;
     int32_t cancelTag;
-    CIdMenu* fromMenu = nullptr;
-    CIdMenu* toMenu = nullptr;
+    ChoiceMenu fromMenu;
+    ChoiceMenu toMenu;
     VSTGUI::CTextLabel* statusLabel = nullptr;
 };

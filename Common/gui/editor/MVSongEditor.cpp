@@ -8,7 +8,7 @@
 #include "platform/vstgui/view/Animator.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
-#include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/ChoiceMenu.h"
 #include "platform/vstgui/view/CTextEdit.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "gui/widgets/ControlAnimations.h"
@@ -310,14 +310,14 @@ void MVSongEditor::showTimeSignatureEntry(int32_t id)
     if (!timeSignatureMenu)
         return;
     if (id >= 0)
-        timeSignatureMenu->setCurrentById(id);
-    timeSignatureMenu->invalid();
+        timeSignatureMenu.select(id);
+    timeSignatureMenu.redraw();
 }
 
 void MVSongEditor::openTimeSignatureMenu()
 {
     if (timeSignatureMenu)
-        timeSignatureMenu->takeFocus();
+        timeSignatureMenu.view()->takeFocus();
 }
 
 void MVSongEditor::showTimeSignature()
@@ -571,7 +571,7 @@ void MVSongEditor::destroyViews()
     undoButton = redoButton = nullptr;
     tempoField = nullptr;
     tempoSlider = nullptr;
-    timeSignatureMenu = nullptr;
+    timeSignatureMenu = ChoiceMenu();
     setSongLengthViews(nullptr, nullptr);
     memoryMeterLabel = nullptr;
     memoryBar = memoryBar2 = nullptr;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/widgets/ChoiceMenu.h"
 #include "gui/widgets/IAnimationTargetListener.h"
 #include "platform/vstgui/view/IMouseObserver.h"
 #include "plugin/SongTrackPlug.h"
@@ -165,7 +166,7 @@ public:
     VSTGUI::CTextEdit* getTempoField() const { return tempoField; }
     VSTGUI::CControl* getTempoSlider() const { return tempoSlider; }
     VSTGUI::CViewContainer* getSongLengthContainer() const { return songLengthContainer; }
-    CIdMenu* getTimeSignatureMenu() const { return timeSignatureMenu; }
+    CIdMenu* getTimeSignatureMenu() const { return timeSignatureMenu.idMenu(); }
     double getShownTempo() const { return shownTempo; }
 
 protected:
@@ -179,7 +180,7 @@ protected:
     VSTGUI::CControl* redoButton = nullptr;
     VSTGUI::CTextEdit* tempoField = nullptr;
     VSTGUI::CControl* tempoSlider = nullptr;
-    CIdMenu* timeSignatureMenu = nullptr;
+    ChoiceMenu timeSignatureMenu;
     VSTGUI::CTextEdit* songLengthField = nullptr;
     VSTGUI::CViewContainer* songLengthContainer = nullptr;
     int songLengthTop = 0;   // the length dialog's top as built ("its own height")

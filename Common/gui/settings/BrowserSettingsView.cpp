@@ -5,7 +5,7 @@
 #include "gui/widgets/CDelHoverKickButton.h"
 #include "gui/widgets/TextButtons.h"
 #include "platform/vstgui/view/CFrame.h"
-#include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/MenuChoice.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "gui/widgets/browser/CResizableScrollView.h"
@@ -325,18 +325,13 @@ void BrowserSettingsView::rebuild()
                                       add);
     addView(addButton);
 
-    userLibraryMenu = new CIdMenu(CRect(0, 0, 0, 0), this, kMenuTag);
-    userLibraryMenu->addEntry(kRemoveEntry, "Remove")->setIcon(image("icon_remove.png"));
-    userLibraryMenu->addSeparator();
-    userLibraryMenu->addEntry(kOpenEntry, openTitle().c_str());
-    userLibraryMenu->addEntry(kSyncEntry, "Sync File Changes");
-    userLibraryMenu->setVisible(false);
-    addView(userLibraryMenu);
-    folderMenu = new CIdMenu(CRect(0, 0, 0, 0), this, kMenuTag);
-    folderMenu->addEntry(kOpenEntry, openTitle().c_str());
-    folderMenu->addEntry(kSyncEntry, "Sync File Changes");
-    folderMenu->setVisible(false);
-    addView(folderMenu);
+    userLibraryMenu = ContextMenu::addTo(*this, this, kMenuTag,
+                                         {{kRemoveEntry, "Remove", image("icon_remove.png")},
+                                          {},
+                                          {kOpenEntry, openTitle()},
+                                          {kSyncEntry, "Sync File Changes"}});
+    folderMenu =
+        ContextMenu::addTo(*this, this, kMenuTag, {{kOpenEntry, openTitle()}, {kSyncEntry, "Sync File Changes"}});
 
     relayout(0.f);
     invalid();
@@ -403,22 +398,12 @@ void BrowserSettingsView::openRowMenu(const CPoint& where)
         return;
     const bool indexed = isIncluded(selectedRow->path);
     const bool exists = selectedRow->exists;
-    CIdMenu* menu = selectedRow->kind == UserFolderEntity::kUserLibrary ? userLibraryMenu : folderMenu;
-    for (int32_t i = 0; i < menu->getNbEntries(); ++i)
-    {
-        CMenuItem* entry = menu->getEntry(i);
-        if (menu->getId(i) == kOpenEntry)
-        {
-            entry->setTitle(exists ? openTitle().c_str() : "Folder missing");
-            entry->setIcon(exists ? nullptr : exclamation);
-            entry->setEnabled(exists);
-        }
-        else if (menu->getId(i) == kSyncEntry)
-        {
-            entry->setEnabled(indexed && exists);
-        }
-    }
-    popupMenuAt(menu, where);
+    const ContextMenu& menu = selectedRow->kind == UserFolderEntity::kUserLibrary ? userLibraryMenu : folderMenu;
+    menu.setEntryTitle(kOpenEntry, exists ? openTitle() : "Folder missing");
+    menu.setEntryIcon(kOpenEntry, exists ? nullptr : exclamation);
+    menu.enableEntry(kOpenEntry, exists);
+    menu.enableEntry(kSyncEntry, indexed && exists);
+    menu.openAt(where);
 }
 
 bool BrowserSettingsView::hasChanges() const
@@ -493,8 +478,7 @@ void BrowserSettingsView::valueChanged(CControl* control)
     case kMenuTag:
         if (selectedRow != nullptr)
         {
-            auto* menu = dynamic_cast<CIdMenu*>(control);
-            switch (menu != nullptr ? menu->getCurrentId() : -1)
+            switch (chosenMenuId(control).value_or(-1))
             {
             case kRemoveEntry:
                 removePending = true;

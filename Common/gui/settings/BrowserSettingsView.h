@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gui/settings/SettingsPage.h"
+#include "gui/widgets/ContextMenu.h"
 
 class CIdMenu;
 class COnOffButtonWithText;
@@ -133,8 +134,8 @@ public:
     UserFolderEntity* getSelectedRow() const { return selectedRow; }
     Label* getUserLibrariesHeading() const { return userLibrariesHeading; }
     Label* getExtraFoldersHeading() const { return extraFoldersHeading; }
-    CIdMenu* getUserLibraryMenu() const { return userLibraryMenu; }
-    CIdMenu* getFolderMenu() const { return folderMenu; }
+    CIdMenu* getUserLibraryMenu() const { return userLibraryMenu.idMenu(); }
+    CIdMenu* getFolderMenu() const { return folderMenu.idMenu(); }
     VSTGUI::CResizableScrollView* getList() const { return list; }
     bool isRemovePending() const { return removePending; }
 
@@ -153,8 +154,8 @@ private:
 
     bool userMidiIncluded = false;
     bool myMidiFilesIncluded = false;
-    CIdMenu* userLibraryMenu = nullptr;
-    CIdMenu* folderMenu = nullptr;
+    ContextMenu userLibraryMenu;
+    ContextMenu folderMenu;
     VSTGUI::CResizableScrollView* list = nullptr;
     LSScrollbarDrawer* scrollbarDrawer = nullptr;
     std::vector<UserFolderEntity*> userLibraryRows;

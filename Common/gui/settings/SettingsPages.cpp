@@ -1,10 +1,12 @@
 #include "gui/settings/SettingsPages.h"
 
 #include <string>
+#include <vector>
 
 #include "gui/widgets/CHoverOnOffButton.h"
 #include "platform/vstgui/draw/CBitmap.h"
-#include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/ChoiceMenu.h"
+#include "gui/widgets/MenuEntry.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "gui/widgets/LabelStyle.h"
@@ -36,11 +38,13 @@ CView* coverPicture(CBitmap* picture, int x, int y)
     return cover;
 }
 
-CIdMenu* pageMenu(CBitmap* closed, CBitmap* open, int x, int y, CControlListener* listener, int32_t tag)
+ChoiceMenu pageMenu(CBitmap* closed, CBitmap* open, int x, int y, CControlListener* listener, int32_t tag,
+                    const std::vector<MenuEntry>& entries, int32_t current)
 {
-    auto* menu = new CIdMenu(pageControlRect(closed, x, y, 1), listener, tag, closed, open);
-    menu->setFontColor(kMenuText);
-    menu->setTransparency(true);
+    const ChoiceMenu menu = ChoiceMenu::make(pageControlRect(closed, x, y, 1), listener, tag, entries, closed, open);
+    menu.setFontColor(kMenuText);
+    menu.view()->setTransparency(true);
+    menu.select(current);
     return menu;
 }
 
@@ -171,14 +175,12 @@ MidiSettingsView::MidiSettingsView(SettingsHost* host, InstrumentSettings* plug,
       ignoreRead(plug->ignoresProgramChanges()),
       ignoreEdited(ignoreRead)
 {
-    channelMenu = pageMenu(image("ddl_midi_channel_up.png"), image("ddl_midi_channel_down.png"), 17, 50, this,
-                           kChannelTag);
-    channelMenu->addEntry(-1, "Any (Default)");
-    channelMenu->addSeparator();
+    std::vector<MenuEntry> channels = {{-1, "Any (Default)"}, {}};
     for (int channel = 1; channel <= 16; ++channel)
-        channelMenu->addEntry(channel - 1, ("Channel " + std::to_string(channel)).c_str());
-    channelMenu->setCurrentById(channelRead);
-    addView(channelMenu);
+        channels.push_back({channel - 1, "Channel " + std::to_string(channel)});
+    channelMenu = pageMenu(image("ddl_midi_channel_up.png"), image("ddl_midi_channel_down.png"), 17, 50, this,
+                           kChannelTag, channels, channelRead);
+    addView(channelMenu.view());
 
     CBitmap* out = image("enable_midi_out_cbbtn.png");
     midiOutBox = new COnOffButton(pageControlRect(out, 15, 150, 2), this, kMidiOutTag, out);
@@ -208,7 +210,7 @@ void MidiSettingsView::valueChanged(CControl* control)
 {
     switch (control->getTag())
     {
-    case kChannelTag: channelEdited = channelMenu->getCurrentId(); break;
+    case kChannelTag: channelEdited = channelMenu.currentId(); break;
     case kMidiOutTag: midiOutEdited = control->getValue() > 0.f; break;
     case kProgramChangeTag: ignoreEdited = control->getValue() == 0.f; break;
     default: break;
@@ -229,9 +231,9 @@ bool MidiSettingsView::apply()
 
 void MidiSettingsView::setDefaults()
 {
-    channelMenu->setCurrentById(-1);
-    channelMenu->invalid();
-    valueChanged(channelMenu);
+    channelMenu.select(-1);
+    channelMenu.redraw();
+    channelEdited = channelMenu.currentId();
     for (COnOffButton* box : {midiOutBox, programChangeBox})
     {
         box->setValue(0.f);
@@ -250,30 +252,31 @@ EdrumSettingsView::EdrumSettingsView(SettingsHost* host, InstrumentSettings* plu
       curveRead(plug->getEdrumCurve()),
       curveEdited(curveRead)
 {
-    mappingMenu = pageMenu(image("ddl_midi_channel_up.png"), image("ddl_midi_channel_down.png"), 15, 85, this,
-                           kMappingTag);
+    std::vector<MenuEntry> mappings;
     for (int32_t position = 0;; ++position)
     {
         const auto name = plug->getEdrumMappingName(position);
         if (!name)
             break;
-        mappingMenu->addEntry(position, std::string(*name).c_str());
+        mappings.push_back({position, std::string(*name)});
     }
-    mappingMenu->setCurrentById(mappingRead);
-    addView(mappingMenu);
+    mappingMenu = pageMenu(image("ddl_midi_channel_up.png"), image("ddl_midi_channel_down.png"), 15, 85, this,
+                           kMappingTag, mappings, mappingRead);
+    addView(mappingMenu.view());
 
-    curveMenu = pageMenu(image("ddl_curve_up.png"), image("ddl_curve_down.png"), 15, 210, this, kCurveTag);
+    std::vector<MenuEntry> curves;
     for (int32_t i = 0;; ++i)
     {
         const auto name = plug->getEdrumCurveName(i);
         if (!name)
             break;
-        curveMenu->addEntry(i, std::string(*name).c_str());
+        curves.push_back({i, std::string(*name)});
         if (i == 1)
-            curveMenu->addEntry(-1, "None (Default)");
+            curves.push_back({-1, "None (Default)"});
     }
-    curveMenu->setCurrentById(curveRead);
-    addView(curveMenu);
+    curveMenu = pageMenu(image("ddl_curve_up.png"), image("ddl_curve_down.png"), 15, 210, this, kCurveTag, curves,
+                         curveRead);
+    addView(curveMenu.view());
 }
 
 bool EdrumSettingsView::hasChanges() const
@@ -284,9 +287,9 @@ bool EdrumSettingsView::hasChanges() const
 void EdrumSettingsView::valueChanged(CControl* control)
 {
     if (control->getTag() == kMappingTag)
-        mappingEdited = mappingMenu->getCurrentId();
+        mappingEdited = mappingMenu.currentId();
     else if (control->getTag() == kCurveTag)
-        curveEdited = curveMenu->getCurrentId();
+        curveEdited = curveMenu.currentId();
     updateChangedMarker();
 }
 
@@ -301,15 +304,16 @@ bool EdrumSettingsView::apply()
 
 void EdrumSettingsView::setDefaults()
 {
-    mappingMenu->setCurrentById(0);
-    mappingMenu->invalid();
-    valueChanged(mappingMenu);
+    mappingMenu.select(0);
+    mappingMenu.redraw();
+    mappingEdited = mappingMenu.currentId();
     // Without the "None (Default)" entry (fewer than two curves) the choice stays.
-    if (curveMenu->setCurrentById(-1) != nullptr)
+    if (curveMenu.select(-1) != nullptr)
     {
-        curveMenu->invalid();
-        valueChanged(curveMenu);
+        curveMenu.redraw();
+        curveEdited = curveMenu.currentId();
     }
+    updateChangedMarker();
 }
 
 // --- sound engine -----------------------------------------------------------------------------------------

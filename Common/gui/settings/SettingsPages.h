@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "gui/settings/SettingsPage.h"
+#include "gui/widgets/ChoiceMenu.h"
 
 class CIdMenu;
 class Label;
@@ -85,7 +86,7 @@ public:
     int32_t getEditedChannel() const { return channelEdited; }
     bool getEditedMidiOut() const { return midiOutEdited; }
     bool getEditedIgnoreProgramChange() const { return ignoreEdited; }
-    CIdMenu* getChannelMenu() const { return channelMenu; }
+    CIdMenu* getChannelMenu() const { return channelMenu.idMenu(); }
     VSTGUI::COnOffButton* getMidiOutBox() const { return midiOutBox; }
     VSTGUI::COnOffButton* getProgramChangeBox() const { return programChangeBox; }
     VSTGUI::CView* getMidiOutCover() const { return midiOutCover; }
@@ -97,7 +98,7 @@ private:
     bool midiOutEdited;
     bool ignoreRead;
     bool ignoreEdited;
-    CIdMenu* channelMenu = nullptr;
+    ChoiceMenu channelMenu;
     VSTGUI::COnOffButton* midiOutBox = nullptr;
     VSTGUI::COnOffButton* programChangeBox = nullptr;
     VSTGUI::CView* midiOutCover = nullptr;
@@ -122,16 +123,16 @@ public:
 
     int32_t getEditedMapping() const { return mappingEdited; }
     int32_t getEditedCurve() const { return curveEdited; }
-    CIdMenu* getMappingMenu() const { return mappingMenu; }
-    CIdMenu* getCurveMenu() const { return curveMenu; }
+    CIdMenu* getMappingMenu() const { return mappingMenu.idMenu(); }
+    CIdMenu* getCurveMenu() const { return curveMenu.idMenu(); }
 
 private:
     int32_t mappingRead;
     int32_t mappingEdited;
     int32_t curveRead;
     int32_t curveEdited;
-    CIdMenu* mappingMenu = nullptr;
-    CIdMenu* curveMenu = nullptr;
+    ChoiceMenu mappingMenu;
+    ChoiceMenu curveMenu;
 };
 
 class EningeSettingsView : public SettingsPage

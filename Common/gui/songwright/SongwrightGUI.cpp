@@ -3,13 +3,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "gui/widgets/SkinImageSource.h"
 #include "gui/widgets/CHoverKickButton.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "gui/widgets/CDialog.h"
 #include "platform/vstgui/view/CFrame.h"
-#include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/ContextMenu.h"
 #include "gui/widgets/MenuChoice.h"
 #include "platform/vstgui/draw/CNinePartTiledBitmap.h"
 #include "platform/vstgui/view/COnOffButton.h"
@@ -73,13 +74,6 @@ enum StructureEntry : int32_t
     kRemoveStructure = 2,
     kLoadStructureOntoTrack = 3,
 };
-
-CMenuItem* withIcon(CMenuItem* item, SkinImageSource& images, const char* icon)
-{
-    if (item)
-        item->setIcon(images.get(icon));
-    return item;
-}
 
 bool isContextClick(CButtonState buttons)
 {
@@ -155,8 +149,8 @@ SongwrightGUI::~SongwrightGUI()
     noteImages.clear();
     // The menus and dialogs lie on the frame, which may have let them go
     // already (our own reference keeps them until here).
-    for (CView* view : {static_cast<CView*>(rename), static_cast<CView*>(remove), static_cast<CView*>(entryMenu),
-                        static_cast<CView*>(structureItemMenu)}) {
+    for (CView* view : {static_cast<CView*>(rename), static_cast<CView*>(remove), entryMenu.view(),
+                        structureItemMenu.view()}) {
         if (!view)
             continue;
         if (frameView && view->getParentView() == frameView)
@@ -220,10 +214,6 @@ void SongwrightGUI::buildTopArea()
 
     emptyLabel = picture(top, "label_empty_block.png", static_cast<int>(drop->getViewSize().left) + 40,
                          static_cast<int>(drop->getViewSize().top) + 3, false);
-
-    sourceBlockMenu = new CIdMenu(CRect(0, 0, 0, 0), this, kTagSourceMenu);
-    sourceBlockMenu->setVisible(false);
-    drop->addView(sourceBlockMenu);
 }
 
 void SongwrightGUI::buildSuggestionArea()
@@ -346,45 +336,41 @@ void SongwrightGUI::setViewSize(const CRect& rect, bool invalidate)
 
 void SongwrightGUI::buildMenus()
 {
-    const CRect button = structuresButton->getViewSize();
-    structureMenu = new CIdMenu(CRect(button.left, button.bottom, button.right, button.bottom), this, kTagStructuresMenu);
-    structureMenu->setVisible(false);
-    structureMenu->addEntry(kSaveTrackAsStructure, "Save Track as Structure");
-    addView(structureMenu);
+    structureMenu =
+        ContextMenu::addTo(*this, this, kTagStructuresMenu, {{kSaveTrackAsStructure, "Save Track as Structure"}});
 
-    sourceBlockMenu->addEntry(kSourceCopy, "Copy");
-    withIcon(sourceBlockMenu->getEntry(0), images, "icon_copy.png");
-    withIcon(sourceBlockMenu->addEntry(kSourcePaste, "Paste"), images, "icon_paste.png");
-    withIcon(sourceBlockMenu->addEntry(kSourceRemove, "Remove"), images, "icon_remove.png");
-    sourceBlockMenu->addSeparator();
-    sourceBlockMenu->addEntry(kSourceSearchWithTags, "Search with Tags");
-    sourceBlockMenu->addEntry(kSourceSearchWithKnockseek, "Search with Knockseek");
-    withIcon(sourceBlockMenu->addEntry(kSourceShowInBrowser, "Show in Browser"), images, "icon_find.png");
+    sourceBlockMenu = ContextMenu::addTo(*drop, this, kTagSourceMenu,
+                                         {{kSourceCopy, "Copy", images.get("icon_copy.png")},
+                                          {kSourcePaste, "Paste", images.get("icon_paste.png")},
+                                          {kSourceRemove, "Remove", images.get("icon_remove.png")},
+                                          {},
+                                          {kSourceSearchWithTags, "Search with Tags"},
+                                          {kSourceSearchWithKnockseek, "Search with Knockseek"},
+                                          {kSourceShowInBrowser, "Show in Browser", images.get("icon_find.png")}});
 
-    structureItemMenu = new CIdMenu(CRect(0, 0, 0, 0), this, kTagStructuresMenu);
-    structureItemMenu->setVisible(false);
-    structureItemMenu->addEntry(kLoadStructureOntoTrack, "Load Structure onto Track");
-    structureItemMenu->addSeparator();
-    withIcon(structureItemMenu->addEntry(kRenameStructure, "Rename Structure"), images, "icon_rename.png");
-    withIcon(structureItemMenu->addEntry(kRemoveStructure, "Remove Structure"), images, "icon_remove.png");
-
-    entryMenu = new CIdMenu(CRect(0, 0, 0, 0), this, kTagSuggestionMenu);
-    entryMenu->setVisible(false);
-    withIcon(entryMenu->addEntry(kCopySuggestion, "Copy"), images, "icon_copy.png");
-    entryMenu->addSeparator();
-    entryMenu->addEntry(kSearchWithTags, "Search with Tags");
-    entryMenu->addEntry(kSearchWithKnockseek, "Search with Knockseek");
-    withIcon(entryMenu->addEntry(kShowInBrowser, "Show in Browser"), images, "icon_find.png");
-    entryMenu->addSeparator();
-    withIcon(entryMenu->addEntry(kAddToUserMidi, "Add to User MIDI"), images, "icon_add_to_user_files.png");
-    entryMenu->addSeparator();
-    entryMenu->addEntry(kReplaceAll, "Replace All on Track");
-    entryMenu->addEntry(kReplaceSelected, "Replace Selected Blocks on Track");
-    structureItemMenu->remember();
-    entryMenu->remember();
+    // These two lie on the frame, above the panel; our own reference keeps
+    // them until the destructor.
+    structureItemMenu = ContextMenu::make(this, kTagStructuresMenu,
+                                          {{kLoadStructureOntoTrack, "Load Structure onto Track"},
+                                           {},
+                                           {kRenameStructure, "Rename Structure", images.get("icon_rename.png")},
+                                           {kRemoveStructure, "Remove Structure", images.get("icon_remove.png")}});
+    entryMenu = ContextMenu::make(this, kTagSuggestionMenu,
+                                  {{kCopySuggestion, "Copy", images.get("icon_copy.png")},
+                                   {},
+                                   {kSearchWithTags, "Search with Tags"},
+                                   {kSearchWithKnockseek, "Search with Knockseek"},
+                                   {kShowInBrowser, "Show in Browser", images.get("icon_find.png")},
+                                   {},
+                                   {kAddToUserMidi, "Add to User MIDI", images.get("icon_add_to_user_files.png")},
+                                   {},
+                                   {kReplaceAll, "Replace All on Track"},
+                                   {kReplaceSelected, "Replace Selected Blocks on Track"}});
+    structureItemMenu.view()->remember();
+    entryMenu.view()->remember();
     if (frameView) {
-        frameView->addView(structureItemMenu);
-        frameView->addView(entryMenu);
+        frameView->addView(structureItemMenu.view());
+        frameView->addView(entryMenu.view());
     }
 }
 
@@ -612,11 +598,11 @@ void SongwrightGUI::sourceBlockMouseDown(const CPoint& where, CButtonState butto
         return;
     const bool hasSource = model.getSourceBlock() != nullptr;
     for (int32_t id : {kSourceCopy, kSourceRemove, kSourceSearchWithTags, kSourceSearchWithKnockseek})
-        sourceBlockMenu->enableEntryById(id, hasSource);
-    sourceBlockMenu->enableEntryById(kSourcePaste, bridge.clipboardBlock() != nullptr);
-    sourceBlockMenu->enableEntryById(kSourceShowInBrowser,
-                hasSource && bridge.filePartsExist(model.getSourceBlock()->browserPathParts));
-    popupMenuAt(sourceBlockMenu, where);
+        sourceBlockMenu.enableEntry(id, hasSource);
+    sourceBlockMenu.enableEntry(kSourcePaste, bridge.clipboardBlock() != nullptr);
+    sourceBlockMenu.enableEntry(kSourceShowInBrowser,
+                                hasSource && bridge.filePartsExist(model.getSourceBlock()->browserPathParts));
+    sourceBlockMenu.openAt(where);
 }
 
 void SongwrightGUI::sourceBlockClicked(const CPoint& where)
@@ -641,29 +627,28 @@ void SongwrightGUI::showEntryMenu(SongPartView* list, CButtonState buttons, cons
         return;
     selectedList = listIndex;
     std::string replaceAll = std::string("Replace All ") + pluralOf(listIndex) + " on Track";
-    if (CMenuItem* item = entryMenu->entryById(kReplaceAll))
-        item->setTitle(replaceAll.c_str());
+    entryMenu.setEntryTitle(kReplaceAll, replaceAll);
     SongPartEntry* entry = list->selectedEntry();
     const bool isSource = entry && entry->filePath.empty() && entry->getText() == SongwrightModel::kSourceLabel;
     bool showable = entry && !entry->filePath.empty();
     if (isSource && model.getSourceBlock())
         showable = bridge.filePartsExist(model.getSourceBlock()->browserPathParts);
-    entryMenu->enableEntryById(kShowInBrowser, showable);
-    entryMenu->enableEntryById(kAddToUserMidi, showable && bridge.canTakeUserMidi());
+    entryMenu.enableEntry(kShowInBrowser, showable);
+    entryMenu.enableEntry(kAddToUserMidi, showable && bridge.canTakeUserMidi());
     const bool recording = bridge.isSongRecording();
-    entryMenu->enableEntryById(kReplaceAll, bridge.songBlockCount() > 0 && !recording);
-    entryMenu->enableEntryById(kReplaceSelected, bridge.selectedSongBlockCount() > 0 && !recording);
-    popupMenuAt(entryMenu, where);
+    entryMenu.enableEntry(kReplaceAll, bridge.songBlockCount() > 0 && !recording);
+    entryMenu.enableEntry(kReplaceSelected, bridge.selectedSongBlockCount() > 0 && !recording);
+    entryMenu.openAt(where);
 }
 
 void SongwrightGUI::showStructureEntryMenu(const CPoint& where, bool userStructure)
 {
     const SongTrack* loaded = bridge.structureTrack();
     const bool playable = model.getSourceBlock() || (loaded && loaded->carriesGrooves());
-    structureItemMenu->enableEntryById(kLoadStructureOntoTrack, playable && !model.isLoading());
-    structureItemMenu->enableEntryById(kRenameStructure, userStructure);
-    structureItemMenu->enableEntryById(kRemoveStructure, userStructure);
-    popupMenuAt(structureItemMenu, where);
+    structureItemMenu.enableEntry(kLoadStructureOntoTrack, playable && !model.isLoading());
+    structureItemMenu.enableEntry(kRenameStructure, userStructure);
+    structureItemMenu.enableEntry(kRemoveStructure, userStructure);
+    structureItemMenu.openAt(where);
 }
 
 void SongwrightGUI::structureListWillScroll()
@@ -813,9 +798,9 @@ void SongwrightGUI::valueChanged(CControl* control)
     switch (control->getTag()) {
     case kTagStructuresButton:
         if (value != 0.f) {
-            structureMenu->enableEntryById(kSaveTrackAsStructure, bridge.songBlockCount() > 0);
+            structureMenu.enableEntry(kSaveTrackAsStructure, bridge.songBlockCount() > 0);
             const CRect r = inFrame(structuresButton);
-            popupMenuAt(structureMenu, CPoint(r.left, r.bottom));
+            structureMenu.openAt(CPoint(r.left, r.bottom));
             structuresButton->setValue(0.f);
             structuresButton->invalid();
         }
@@ -856,12 +841,12 @@ void SongwrightGUI::valueChanged(CControl* control)
             clearSource();
         break;
     case kTagSuggestionMenu:
-        if (auto* menu = dynamic_cast<CIdMenu*>(control))
-            suggestionChosen(menu->getCurrentId());
+        if (const std::optional<int32_t> id = chosenMenuId(control))
+            suggestionChosen(*id);
         break;
     case kTagSourceMenu:
-        if (auto* menu = dynamic_cast<CIdMenu*>(control))
-            sourceMenuChosen(menu->getCurrentId());
+        if (const std::optional<int32_t> id = chosenMenuId(control))
+            sourceMenuChosen(*id);
         break;
     case kTagSourcePlay: {
         const MidiLoop* loop = model.getSourceLoop();

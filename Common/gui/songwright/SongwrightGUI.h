@@ -16,6 +16,7 @@
 #include "platform/vstgui/draw/CPoint.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "midi/DrumBlockPtr.h"
+#include "gui/widgets/ContextMenu.h"
 #include "songwright/SongwrightModel.h"
 #include "platform/vstgui/view/ViewTypes.h"
 
@@ -155,10 +156,10 @@ public:
     CPosView* playMarker() const { return marker; }
     VSTGUI::CVuMeter* progressBar() const { return progress; }
     VSTGUI::CKickButton* hideButton() const { return closeButton; }
-    CIdMenu* suggestionMenu() const { return entryMenu; }
-    CIdMenu* sourceMenu() const { return sourceBlockMenu; }
-    CIdMenu* structuresMenu() const { return structureMenu; }
-    CIdMenu* structureEntryMenu() const { return structureItemMenu; }
+    CIdMenu* suggestionMenu() const { return entryMenu.idMenu(); }
+    CIdMenu* sourceMenu() const { return sourceBlockMenu.idMenu(); }
+    CIdMenu* structuresMenu() const { return structureMenu.idMenu(); }
+    CIdMenu* structureEntryMenu() const { return structureItemMenu.idMenu(); }
     RenameFileDialog* renameDialog() const { return rename; }
     RemoveFileDialog* deleteDialog() const { return remove; }
     int selectedListIndex() const { return selectedList; }
@@ -208,10 +209,10 @@ private:
     VSTGUI::CVuMeter* progress = nullptr;
     VSTGUI::CKickButton* closeButton = nullptr;
     VSTGUI::COnOffButton* structuresButton = nullptr;
-    CIdMenu* sourceBlockMenu = nullptr;
-    CIdMenu* structureMenu = nullptr;
-    CIdMenu* structureItemMenu = nullptr;
-    CIdMenu* entryMenu = nullptr;
+    ContextMenu sourceBlockMenu;
+    ContextMenu structureMenu;
+    ContextMenu structureItemMenu;   // on the frame, with our own reference
+    ContextMenu entryMenu;           // on the frame, with our own reference
     SongWizardView* structures = nullptr;
     std::array<SongPartView*, 7> parts {};
     std::array<VSTGUI::CViewContainer*, 7> columns {};

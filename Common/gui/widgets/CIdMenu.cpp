@@ -1,5 +1,6 @@
 #include "gui/widgets/CIdMenu.h"
 
+#include "gui/widgets/IdMenuHandle.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/CViewContainer.h"
 
@@ -69,6 +70,26 @@ CMenuItem* CIdMenu::addEntry(const char* title, int32_t index)
     if (item)
         ids.insertAt(placedAt(index, before), item->isSeparator() || item->isTitle() ? kNoId : before);
     return item;
+}
+
+void CIdMenu::addEntries(const std::vector<MenuEntry>& entries)
+{
+    for (const MenuEntry& entry : entries) {
+        if (entry.title.empty()) {
+            addSeparator();
+            continue;
+        }
+        CMenuItem* item = entry.subMenu ? addSubMenu(entry.id, entry.subMenu, entry.title.c_str())
+                                        : addEntry(entry.id, entry.title.c_str());
+        if (entry.subMenu)
+            entry.subMenu->forget();   // the entry keeps its own reference
+        if (!item)
+            continue;
+        if (entry.icon)
+            item->setIcon(entry.icon);
+        if (!entry.enabled)
+            item->setEnabled(false);
+    }
 }
 
 CMenuItem* CIdMenu::addSubMenu(int32_t id, COptionMenu* subMenu, const char* title)
@@ -491,4 +512,28 @@ void selectOnlyMenuEntryById(CControl* control, int32_t id)
         menu->checkOnly(-1);
         menu->setCurrentById(id);
     }
+}
+
+int32_t IdMenuHandle::currentId() const
+{
+    return menu ? menu->getCurrentId() : -1;
+}
+
+void IdMenuHandle::setEntries(const std::vector<MenuEntry>& entries) const
+{
+    if (!menu)
+        return;
+    menu->removeAllEntry();
+    menu->addEntries(entries);
+}
+
+CView* IdMenuHandle::view() const
+{
+    return menu;
+}
+
+void IdMenuHandle::redraw() const
+{
+    if (menu)
+        menu->invalid();
 }

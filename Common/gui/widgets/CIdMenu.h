@@ -8,10 +8,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/vstgui/view/CControlListener.h"
 #include "platform/vstgui/view/COptionMenu.h"
 #include "gui/widgets/MenuChoice.h"
+#include "gui/widgets/MenuEntry.h"
+#include "gui/widgets/MenuStyles.h"
 #include "foundation/PodArray.h"
 
 class CRedirectPad;
@@ -20,10 +23,10 @@ class CIdMenu : public VSTGUI::COptionMenu, public VSTGUI::CControlListener
 {
 public:
     static constexpr int32_t kNoId = kNoMenuId;            // separators and headers
-    static constexpr int32_t kTracked = 1 << 10;
-    static constexpr int32_t kSeparatorGroups = 1 << 28;
-    static constexpr int32_t kIndependent = 1 << 29;
-    static constexpr int32_t kSearched = 1 << 30;
+    static constexpr int32_t kTracked = kTrackedMenuStyle;
+    static constexpr int32_t kSeparatorGroups = kSeparatorGroupsMenuStyle;
+    static constexpr int32_t kIndependent = kIndependentMenuStyle;
+    static constexpr int32_t kSearched = kSearchedMenuStyle;
 
     CIdMenu(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag,
             VSTGUI::CBitmap* background = nullptr, VSTGUI::CBitmap* backgroundWhenOpen = nullptr, int32_t style = 0);
@@ -39,6 +42,8 @@ public:
     VSTGUI::CMenuItem* addSubMenu(int32_t id, COptionMenu* subMenu, const char* title);
     // An id below -99 stands for the number of entries before the addition.
     VSTGUI::CMenuItem* addSubMenu(COptionMenu* subMenu, const char* title, int32_t id);
+    // The listed entries appended, each with its id, icon, state and sub-menu.
+    void addEntries(const std::vector<MenuEntry>& entries);
     VSTGUI::CMenuItem* addTitle(const char* title);
     VSTGUI::CMenuItem* addSeparator();
     VSTGUI::CMenuItem* insertSeparator(int32_t index);

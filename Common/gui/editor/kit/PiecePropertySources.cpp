@@ -5,10 +5,12 @@
 #include "gui/editor/kit/PiecePropertyView.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CFontDesc.h"
-#include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/ChoiceMenu.h"
+#include "gui/widgets/MenuEntry.h"
 #include "gui/widgets/LSScrollbarDrawer.h"
 #include "gui/widgets/LabelSelector.h"
 
@@ -110,12 +112,13 @@ void PiecePropertyView::buildSourceViews(const SourceImages& images)
 {
     CBitmap* up = images.menuUp;
     CBitmap* down = images.menuDown;
-    libraryMenu = new CIdMenu(CRect(4, 27, 4 + up->getWidth(), 27 + up->getHeight()), this, kTagLibraryMenu, up,
-                              down, 1024);
-    libraryMenu->setFont(getNamedFont("Tahoma", 12, kBoldFace));
-    libraryMenu->setFontColor(kMenuColour);
-    libraryMenu->setTooltipText("Use sounds from another MVX");
-    addView(libraryMenu);
+    libraryMenu =
+        ChoiceMenu::make(CRect(4, 27, 4 + up->getWidth(), 27 + up->getHeight()), this, kTagLibraryMenu, {}, up, down,
+                         1024);
+    libraryMenu.setFont(getNamedFont("Tahoma", 12, kBoldFace));
+    libraryMenu.setFontColor(kMenuColour);
+    libraryMenu.view()->setTooltipText("Use sounds from another MVX");
+    addView(libraryMenu.view());
     refreshLibraryMenu();
     drumListRect = CRect(6, 54, 220, 167);
     scrollbarDrawer = std::make_unique<LSScrollbarDrawer>(images.scrollbarBack, images.scrollbarThumb, 4, 4, 0);
@@ -130,10 +133,11 @@ void PiecePropertyView::refreshLibraryMenu()
 {
     if (!libraryMenu || !host)
         return;
-    libraryMenu->removeAllEntry();
+    std::vector<MenuEntry> entries;
     for (const auto& [id, name] : libraryMenuEntries(host->libraryNames(), host->percussionLibrary()))
-        libraryMenu->addEntry(id, name.c_str());
-    libraryMenu->setCurrentById(host->selectedLibrary());
+        entries.push_back({id, name});
+    libraryMenu.setEntries(entries);
+    libraryMenu.select(host->selectedLibrary());
 }
 
 int32_t PiecePropertyView::currentRowIndex() const
@@ -161,9 +165,9 @@ void PiecePropertyView::loadPieceSource()
     if (host->setPreviewDrum(pieceIndex, library, drum))
         host->setPreviewSlotVariant(std::max(variant, 0));
     if (libraryMenu) {
-        libraryMenu->setCurrentById(library);
-        libraryMenu->setVisible(kitPosition);
-        libraryMenu->invalid();
+        libraryMenu.select(library);
+        libraryMenu.view()->setVisible(kitPosition);
+        libraryMenu.redraw();
     }
     rebuildDrumList();
 }
@@ -237,7 +241,7 @@ void PiecePropertyView::applyRow(const DrumRow& row)
         return;
     bool changed = false;
     if (row.drum >= 0 && row.drum != host->previewSlot().drum) {
-        const int32_t library = libraryMenu ? libraryMenu->getCurrentId() : host->selectedLibrary();
+        const int32_t library = libraryMenu ? libraryMenu.currentId() : host->selectedLibrary();
         host->setPreviewDrum(pieceIndex, library, row.drum);
         commitChoice();
         changed = true;
@@ -278,7 +282,7 @@ void PiecePropertyView::libraryChanged()
 {
     if (!host || !libraryMenu)
         return;
-    const int32_t library = libraryMenu->getCurrentId();
+    const int32_t library = libraryMenu.currentId();
     const PiecePropertyHost::SlotChoice preview = host->previewSlot();
     const std::optional<std::vector<DrumOffer>> drums = host->libraryDrums(library);
     int32_t drum = pieceIndex;

@@ -18,6 +18,7 @@
 #include "platform/vstgui/view/CControlListener.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "gui/editor/kit/DrumSources.h"
+#include "gui/widgets/ChoiceMenu.h"
 #include "gui/widgets/IAnimationTargetListener.h"
 #include "gui/widgets/LabelSelector.h"
 
@@ -187,7 +188,7 @@ public:
     void entryClickedAgain(LSEntry* entry) override;
     const std::vector<DrumRow>& drumRows() const { return rows; }
     LabelSelector* getDrumList() const { return drumList.get(); }
-    CIdMenu* getLibraryMenu() const { return libraryMenu; }
+    CIdMenu* getLibraryMenu() const { return libraryMenu.idMenu(); }
     PieceGroups& pieceGroups() { return groups; }
 
     // --- the articulation mapping panel (PiecePropertyMapping.cpp) ------------------------------
@@ -252,7 +253,7 @@ private:
     std::unique_ptr<LSScrollbarDrawer> scrollbarDrawer;   // the drum list's bar
     std::unique_ptr<LabelSelector> drumList;
     VSTGUI::CRect drumListRect;
-    CIdMenu* libraryMenu = nullptr;
+    ChoiceMenu libraryMenu;
     VSTGUI::CBitmap* selectionImage = nullptr;   // retained
     bool committing = false;
     // Mapping panel.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "gui/widgets/BitmapCache.h"
 #include "gui/widgets/CHoverKickButton.h"
@@ -10,7 +12,12 @@
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/view/CFrame.h"
-#include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/ChoiceMenu.h"
+#include "gui/widgets/ContextMenu.h"
+#include "gui/widgets/MenuChoice.h"
+#include "gui/widgets/MenuEntry.h"
+#include "gui/widgets/MenuStyles.h"
+#include "platform/vstgui/view/COptionMenu.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "platform/vstgui/view/CViewContainer.h"
@@ -56,14 +63,14 @@ constexpr int32_t kSubPieceShift = 11;
 
 }  // namespace
 
-void KnockseekPanel::Host::popUp(CIdMenu* menu, CControl* at)
+void KnockseekPanel::Host::popUp(const ContextMenu& menu, CControl* at)
 {
     if (!menu || !at)
         return;
     CPoint where(at->getViewSize().left, at->getViewSize().bottom);
     if (auto* parent = dynamic_cast<CViewContainer*>(at->getParentView()))
         parent->localToFrame(where);
-    popupMenuAt(menu, where);
+    menu.openAt(where);
 }
 
 KnockseekPanel::KnockseekPanel(Host& owner) : host(owner) {}
@@ -90,7 +97,8 @@ std::string KnockseekPanel::factorText(float factor)
 void KnockseekPanel::forgetViews()
 {
     panel = nullptr;
-    gridMenu = clearMenu = nullptr;
+    gridMenu = ChoiceMenu();
+    clearMenu = ContextMenu();
     restartButton = cancelButton = stopButton = nullptr;
     clearButton = nullptr;
     loopContainer = nullptr;
@@ -119,24 +127,25 @@ void KnockseekPanel::build(CFrame* frame, CControlListener* listener, BitmapCach
     // The tap grid; the checked entry is the provider's grid.
     CBitmap* up = images.get("ddl_quantize_up.png");
     CBitmap* pressed = images.get("ddl_quantize_pressed.png");
-    gridMenu = new CIdMenu(knockseekLookRect(up, 146, 563, 1), listener, kTagGrid, up, pressed, CIdMenu::kTracked);
-    gridMenu->setHoriAlign(kLeftText);
-    gridMenu->setTextInset(CPoint(7, 0));
-    gridMenu->addEntry(0, "None");
-    gridMenu->addSeparator();
-    gridMenu->addEntry(1, "1/4");
-    gridMenu->addEntry(2, "1/8");
-    gridMenu->addEntry(3, "1/16");
-    gridMenu->addEntry(7, "1/32");
-    gridMenu->addSeparator();
-    gridMenu->addEntry(4, "1/4 Triplet");
-    gridMenu->addEntry(5, "1/8 Triplet");
-    gridMenu->addEntry(6, "1/16 Triplet");
-    gridMenu->setFont(getNamedFont("Tahoma", 11));
-    gridMenu->setAntialias(true);
-    gridMenu->setCurrentById(host.tapGrid());
-    gridMenu->checkEntryById(host.tapGrid(), true);
-    panel->addView(gridMenu);
+    gridMenu = ChoiceMenu::make(knockseekLookRect(up, 146, 563, 1), listener, kTagGrid,
+                                {{0, "None"},
+                                 {},
+                                 {1, "1/4"},
+                                 {2, "1/8"},
+                                 {3, "1/16"},
+                                 {7, "1/32"},
+                                 {},
+                                 {4, "1/4 Triplet"},
+                                 {5, "1/8 Triplet"},
+                                 {6, "1/16 Triplet"}},
+                                up, pressed, kTrackedMenuStyle);
+    gridMenu.setHoriAlign(kLeftText);
+    gridMenu.optionMenu()->setTextInset(CPoint(7, 0));
+    gridMenu.setFont(getNamedFont("Tahoma", 11));
+    gridMenu.optionMenu()->setAntialias(true);
+    gridMenu.select(host.tapGrid());
+    gridMenu.checkEntry(host.tapGrid(), true);
+    panel->addView(gridMenu.view());
 
     CBitmap* clear = images.get("btn_clear.png");
     restartButton = new CKickButton(knockseekLookRect(clear, 480, 517, 2), listener, kTagRestart, clear);
@@ -146,10 +155,7 @@ void KnockseekPanel::build(CFrame* frame, CControlListener* listener, BitmapCach
     CBitmap* dropdown = images.get("btn_dropdown.png");
     clearButton = new COnOffButton(knockseekLookRect(dropdown, 480, 534, 2), listener, kTagClear, dropdown);
     panel->addView(clearButton);
-    const CRect below(clearButton->getViewSize().left, clearButton->getViewSize().bottom,
-                      clearButton->getViewSize().left, clearButton->getViewSize().bottom);
-    clearMenu = new CIdMenu(below, listener, kTagClearMenu, nullptr, nullptr, 2048);
-    panel->addView(clearMenu);
+    clearMenu = ContextMenu::addTo(*panel, listener, kTagClearMenu, {}, 2048);
 
     CBitmap* cancel = images.get("btn_cancel.png");
     cancelButton = new CKickButton(knockseekLookRect(cancel, 523, 514, 2), listener, kTagCancel, cancel);
@@ -365,9 +371,10 @@ void KnockseekPanel::refreshClearMenu()
 {
     if (!clearMenu)
         return;
-    clearMenu->removeAllEntry();
+    std::vector<MenuEntry> entries;
     for (const auto& [id, text] : clearEntries())
-        clearMenu->addEntry(id, text.c_str());
+        entries.push_back({id, text});
+    clearMenu.setEntries(entries);
 }
 
 void KnockseekPanel::clearChosen(int32_t id)
@@ -376,7 +383,7 @@ void KnockseekPanel::clearChosen(int32_t id)
     if (!recorder || !clearMenu)
         return;
     setPlaying(false);
-    if (clearMenu->getNbIds() == 1) {
+    if (clearMenu.entryCount() == 1) {
         restart();   // the only piece: the pattern starts over
     } else {
         const PieceMapping* vendor = host.pieceMapping();
@@ -412,8 +419,8 @@ bool KnockseekPanel::command(CControl* control, int32_t tag, float value)
         return true;
     case kTagRestart: restart(); return true;
     case kTagGrid:
-        if (auto* menu = dynamic_cast<CIdMenu*>(control)) {
-            host.setTapGrid(menu->getCurrentId());
+        if (const std::optional<int32_t> id = chosenMenuId(control)) {
+            host.setTapGrid(*id);
             if (recorder)
                 recorder->applyGrid();
             showPattern(true);
@@ -443,8 +450,8 @@ bool KnockseekPanel::command(CControl* control, int32_t tag, float value)
         }
         return true;
     case kTagClearMenu:
-        if (auto* menu = dynamic_cast<CIdMenu*>(control))
-            clearChosen(menu->getCurrentId());
+        if (const std::optional<int32_t> id = chosenMenuId(control))
+            clearChosen(*id);
         return true;
     case kTagTempo: {
         tempoFactor = factorOfKnob(value);

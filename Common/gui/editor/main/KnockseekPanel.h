@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "gui/widgets/AlphaHitControl.h"
+#include "gui/widgets/ChoiceMenu.h"
+#include "gui/widgets/ContextMenu.h"
 
 namespace VSTGUI {
 class CAnimKnob;
@@ -88,7 +90,7 @@ public:
         virtual void showValueTip(VSTGUI::CControl* control, const std::string& text) = 0;
         // Opens the menu below the control. Tests override it to record the
         // call instead of opening the menu.
-        virtual void popUp(CIdMenu* menu, VSTGUI::CControl* at);
+        virtual void popUp(const ContextMenu& menu, VSTGUI::CControl* at);
     };
 
     explicit KnockseekPanel(Host& host);
@@ -121,8 +123,8 @@ public:
     static std::string factorText(float factor);
 
     CClickThroughContainer* getPanel() const { return panel; }
-    CIdMenu* getGridMenu() const { return gridMenu; }
-    CIdMenu* getClearMenu() const { return clearMenu; }
+    CIdMenu* getGridMenu() const { return gridMenu.idMenu(); }
+    CIdMenu* getClearMenu() const { return clearMenu.idMenu(); }
     VSTGUI::CAnimKnob* getTempoKnob() const { return tempoKnob; }
     MidiDrumRect* getTapDisplay() const { return tapDisplay; }
     MidiDrumContainer* getPattern() const { return pattern.get(); }
@@ -152,10 +154,10 @@ private:
     VSTGUI::CBitmap* stripImage = nullptr;         // retained while the views exist
 
     CClickThroughContainer* panel = nullptr;
-    CIdMenu* gridMenu = nullptr;
+    ChoiceMenu gridMenu;
     VSTGUI::CKickButton* restartButton = nullptr;
     VSTGUI::COnOffButton* clearButton = nullptr;
-    CIdMenu* clearMenu = nullptr;
+    ContextMenu clearMenu;
     VSTGUI::CKickButton* cancelButton = nullptr;
     VSTGUI::CKickButton* stopButton = nullptr;
     VSTGUI::CViewContainer* loopContainer = nullptr;

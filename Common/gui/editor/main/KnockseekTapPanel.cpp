@@ -37,7 +37,7 @@
 #include "provider/KnockseekTapControls.h"
 #include "rhythmsearch/Knockseek.h"
 #include "songtrack/DrumSongTrack.h"
-#include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/ChoiceMenu.h"
 
 using namespace VSTGUI;
 
@@ -93,8 +93,8 @@ void KnockseekTapPanel::buildKnockseekPanel(BitmapCache& cache)
 void KnockseekTapPanel::setSearchMenu(CIdMenu* menu)
 {
     tapPanel.searchMenu = menu;
-    if (tapPanel.searchMenu && tapPanel.searchMenuEntry >= 0)
-        tapPanel.searchMenu->setCurrentById(tapPanel.searchMenuEntry);
+    if (tapPanel.searchMenuEntry >= 0)
+        ChoiceMenu(menu).select(tapPanel.searchMenuEntry);
 }
 
 void KnockseekTapPanel::selectSearchMenuEntry(int32_t id)
@@ -102,8 +102,9 @@ void KnockseekTapPanel::selectSearchMenuEntry(int32_t id)
     tapPanel.searchMenuEntry = id;
     if (!tapPanel.searchMenu)
         return;
-    tapPanel.searchMenu->setCurrentById(id);
-    tapPanel.searchMenu->invalid();
+    const ChoiceMenu menu(tapPanel.searchMenu);
+    menu.select(id);
+    menu.redraw();
 }
 
 void KnockseekTapPanel::setKnockseekListening(bool on)

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/vstgui/view/CAnimKnob.h"
 #include "gui/editor/main/EditorDatabaseViews.h"
@@ -9,6 +10,9 @@
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/ChoiceMenu.h"
+#include "gui/widgets/MenuEntry.h"
+#include "platform/vstgui/view/COptionMenu.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/draw/CNinePartTiledBitmap.h"
 #include "platform/vstgui/draw/COffscreenContext.h"
@@ -317,16 +321,18 @@ void MainViewBuilder::buildTransportViews(BitmapCache& cache)
     const bool standalone = editor.isStandaloneHost();
     // Time signature menu, its button; the tempo field, its button, slider and tap.
     const CRect menuRect(406, 623, 436, 638);
-    editor.timeSignatureMenu =
-        new CIdMenu(menuRect, &editor, Mrv2MainEditor::kTagTimeSignature, nullptr, nullptr, CIdMenu::kTracked);
+    std::vector<MenuEntry> signatures;
     for (int32_t id = 0; id < editor.timeSignatureCount(); ++id)
-        editor.timeSignatureMenu->addEntry(id, editor.timeSignatureTitle(id));
-    editor.timeSignatureMenu->setFont(getNamedFont("Tahoma", 12, kBoldFace));
-    editor.timeSignatureMenu->setFontColor(MakeCColor(163, 163, 163, 255));
-    editor.timeSignatureMenu->setHoriAlign(kCenterText);
-    editor.timeSignatureMenu->setTransparency(true);
-    editor.timeSignatureMenu->setAutosizeFlags(8);
-    editor.frame->addView(editor.timeSignatureMenu);
+        signatures.push_back({id, editor.timeSignatureTitle(id)});
+    editor.timeSignatureMenu = ChoiceMenu::make(menuRect, &editor, Mrv2MainEditor::kTagTimeSignature, signatures,
+                                                nullptr, nullptr, CIdMenu::kTracked);
+    const ChoiceMenu& signatureMenu = editor.timeSignatureMenu;
+    signatureMenu.setFont(getNamedFont("Tahoma", 12, kBoldFace));
+    signatureMenu.setFontColor(MakeCColor(163, 163, 163, 255));
+    signatureMenu.setHoriAlign(kCenterText);
+    signatureMenu.view()->setTransparency(true);
+    signatureMenu.view()->setAutosizeFlags(8);
+    editor.frame->addView(signatureMenu.view());
     CBitmap* signBorder = cache.get("hoverBorderSmall_sign.png");
     auto* signButton = new CHoverOnOffButton(stateRect(signBorder, int(menuRect.left) - 4, int(menuRect.top) - 1, 4),
                                              &editor, Mrv2MainEditor::kTagTimeSignatureButton, signBorder);

@@ -6,7 +6,7 @@
 #include "gui/widgets/SkinImageSource.h"
 #include "platform/vstgui/view/CAnimKnob.h"
 #include "platform/vstgui/draw/CBitmap.h"
-#include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/ContextMenu.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "midi/DrumBlockAmounts.h"
@@ -100,11 +100,8 @@ MidiEditPopUp::MidiEditPopUp(const CRect& rect, SkinImageSource* images, CBitmap
     const int32_t mh = heightOf(menuImage, 24) / 2;
     menuButton = new COnOffButton(CRect(598, 14, 598 + mw, 14 + mh), this, kTagMenuButton, menuImage);
     addView(menuButton);
-    amountMenu = new CIdMenu(CRect(598, 14 + mh, 598 + mw, 14 + mh), this, kTagAmountMenu, nullptr, nullptr,
-                             kMenuNoDraw);
-    amountMenu->addEntry(0, "Reset Amount Value");
-    amountMenu->addEntry(1, "Remove MIDI");
-    addView(amountMenu);
+    amountMenu =
+        ContextMenu::addTo(*this, this, kTagAmountMenu, {{0, "Reset Amount Value"}, {1, "Remove MIDI"}}, kMenuNoDraw);
 
     CBitmap* soloImage = image("solo_selected_button.png");
     const int32_t sw = widthOf(soloImage, 58);
@@ -193,15 +190,16 @@ void MidiEditPopUp::valueChanged(CControl* control)
         break;
     case kTagMenuButton:
         if (control->getValue() != 0.f) {
-            CPoint origin(amountMenu->getViewSize().left, amountMenu->getViewSize().top);
-            localToFrame(origin);
-            popupMenuAt(amountMenu, origin);
+            // The menu opens under its button.
+            CPoint origin(menuButton->getViewSize().left, menuButton->getViewSize().bottom);
+            menuButton->localToFrame(origin);
+            amountMenu.openAt(origin);
             control->setValue(0.f);
             control->invalid();
         }
         break;
     case kTagAmountMenu:
-        if (amountMenu->getCurrentId() == 0) {
+        if (amountMenu.currentId() == 0) {
             host->abortAmountChange();
             amountKnob->setValue(0.5f);
             amountChanged(true);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/widgets/AlphaHitControl.h"
+#include "gui/widgets/ContextMenu.h"
 #include "platform/vstgui/view/CControlListener.h"
 #include "platform/vstgui/view/CViewContainer.h"
 
@@ -133,7 +134,7 @@ public:
     VSTGUI::CKickButton* getMoreButton() const { return moreButton; }
     VSTGUI::COnOffButton* getMenuButton() const { return menuButton; }
     VSTGUI::COnOffButton* getSoloButton() const { return soloButton; }
-    CIdMenu* getAmountMenu() const { return amountMenu; }
+    CIdMenu* getAmountMenu() const { return amountMenu.idMenu(); }
     bool isCalculatingShown() const { return calculatingShown; }
 
     CLASS_METHODS_NOCOPY(MidiEditPopUp, CViewContainer)
@@ -153,7 +154,7 @@ private:
     VSTGUI::CKickButton* moreButton = nullptr;
     VSTGUI::COnOffButton* menuButton = nullptr;
     VSTGUI::COnOffButton* soloButton = nullptr;
-    CIdMenu* amountMenu = nullptr;
+    ContextMenu amountMenu;
     std::string hitText;
     int32_t target = -1;
     double lastAmount = 0.0;      // L: where the panel last settled

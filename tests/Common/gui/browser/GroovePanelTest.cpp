@@ -786,3 +786,20 @@ TEST_F(GroovePanelTest, TheDrawnPanelShowsItsBarsControlsAndPattern)
         "groove-browser-panel");
     EXPECT_TRUE(report.passed) << report.failures << report.keptPicture;
 }
+
+// The search options open at the top left of their button wherever the panel
+// lies in the frame, and the same place the second time.
+TEST_F(GroovePanelTest, TheSearchOptionsOpenAtTheirButtonOffTheFrameOrigin)
+{
+    panel = new SQLiteMidiBrowserView(&helper, &provider, &bridge, CRect(40, 100, 940, 700), frame, nullptr);
+    frame->addView(panel);
+    backend.cancelPopup();
+    backend.cancelPopup();
+    const CRect button = panel->getControl(SQLiteMidiBrowserView::kSearchOptionsTag)->getFrameRect();
+    for (int time = 0; time < 2; ++time)
+    {
+        kick(SQLiteMidiBrowserView::kSearchOptionsTag);
+        ASSERT_EQ(backend.popups().size(), size_t(time + 1));
+        EXPECT_EQ(backend.popups().back().where, button.getTopLeft()) << time;
+    }
+}

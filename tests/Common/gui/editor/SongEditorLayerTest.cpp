@@ -16,6 +16,7 @@
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/ChoiceMenu.h"
 #include "gui/widgets/CPict.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "platform/vstgui/view/CSlider.h"
@@ -59,9 +60,10 @@ public:
         tempoField = static_cast<CTextEdit*>(add(new CTextEdit(CRect(453, 623, 486, 638), this, 86, "")));
         tempoSlider = static_cast<CControl*>(
             add(new CHorizontalSlider(CRect(400, 585, 560, 600), this, 78, CPoint(), 160, nullptr, nullptr)));
-        timeSignatureMenu = static_cast<CIdMenu*>(add(new CIdMenu(CRect(406, 623, 436, 638), this, 90)));
+        auto* signatures = static_cast<CIdMenu*>(add(new CIdMenu(CRect(406, 623, 436, 638), this, 90)));
         for (int32_t id = 0; id < 12; ++id)
-            timeSignatureMenu->addEntry(id, "x");
+            signatures->addEntry(id, "x");
+        timeSignatureMenu = ChoiceMenu(signatures);
         auto* lengthDialog = static_cast<CViewContainer*>(add(new CViewContainer(CRect(0, 423, 167, 519))));
         auto* lengthEdit = new CTextEdit(CRect(30, 48, 80, 62), this, 133, "");
         lengthDialog->addView(lengthEdit);

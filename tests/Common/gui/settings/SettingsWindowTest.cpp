@@ -216,6 +216,7 @@ TEST_F(SettingsWindowTest, TheCurveMenuPutsNoneAfterTheSecondCurve)
     // Defaults: "None" and "None (Default)".
     open(3);
     page<EdrumSettingsView>(3)->setDefaults();
+    EXPECT_TRUE(view->getChangedMarker(3)->isVisible()) << "the defaults are changes";
     EXPECT_TRUE(view->applyAll());
     EXPECT_EQ(instrument->getEdrumMapping(), 0);
     EXPECT_EQ(instrument->getEdrumCurve(), -1);

@@ -1,9 +1,12 @@
 // Id menus: ids aligned with entries through every way of adding and
 // removing, choosing by id, check groups, sub-menu choices passed up, the
-// wheel, the one-shot close report and pop-ups at a point.
+// wheel, the one-shot close report and pop-ups at a point; context and
+// choice menus made from a list of entries.
 #include <gtest/gtest.h>
 
 #include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/ChoiceMenu.h"
+#include "gui/widgets/ContextMenu.h"
 #include "tests/Common/gui/widgets/WidgetFixture.h"
 
 namespace {
@@ -213,6 +216,103 @@ TEST_F(WidgetFrame, TheOpenerSquareOpensItsMenu)
     EXPECT_EQ(owner.reports.size(), 1u);
     moveOpenerToLeft(menu, pad);
     EXPECT_EQ(pad->getViewSize(), CRect(-10, 10, 10, 30));
+}
+
+// The panel's list becomes a hidden menu in the parent; the handle's changes
+// reach the entries by id, and a handle without a menu does nothing.
+TEST_F(WidgetFrame, AContextMenuIsMadeFromItsListAndOpensWhereAsked)
+{
+    Recorder owner;
+    auto* box = new CViewContainer(CRect(100, 50, 300, 250));
+    frame->addView(box);
+    auto* icon = new CBitmap(8, 8);
+    const ContextMenu menu = ContextMenu::addTo(*box, &owner, 9, {{4, "Copy", icon}, {}, {6, "Remove"}}, 2048);
+    icon->forget();   // the entries keep it
+    CIdMenu* made = menu.idMenu();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getParentView(), box);
+    EXPECT_FALSE(made->isVisible());
+    EXPECT_EQ(made->getStyle(), 2048);
+    EXPECT_EQ(idsOf(*made), std::vector<int32_t>({4, CIdMenu::kNoId, 6}));
+    EXPECT_TRUE(made->getEntry(1)->isSeparator());
+    EXPECT_EQ(made->getEntry(0)->getIcon(), icon);
+    EXPECT_EQ(made->getEntry(2)->getIcon(), nullptr);
+
+    menu.setEntryTitle(6, "Remove All");
+    menu.setEntryIcon(6, icon);
+    menu.enableEntry(4, false);
+    menu.setEntryTitle(99, "Nobody");
+    menu.enableEntry(99, false);
+    EXPECT_STREQ(made->getEntry(2)->getTitle(), "Remove All");
+    EXPECT_EQ(made->getEntry(2)->getIcon(), icon);
+    EXPECT_FALSE(made->getEntry(0)->isEnabled());
+    EXPECT_TRUE(made->getEntry(2)->isEnabled());
+
+    backend.answerPopup(2);
+    menu.openAt(CPoint(150, 120));
+    ASSERT_EQ(backend.popups().size(), 1u);
+    EXPECT_EQ(backend.popups()[0].where, CPoint(150, 120));
+    EXPECT_EQ(owner.reports, (std::vector<std::pair<int32_t, int32_t>>{{9, 6}}));
+
+    const ContextMenu none;
+    EXPECT_FALSE(none);
+    none.enableEntry(4, false);
+    none.setEntryTitle(4, "x");
+    none.openAt(CPoint(150, 120));
+    EXPECT_EQ(backend.popups().size(), 1u);
+}
+
+// A sub-menu made for an entry belongs to the entry alone, and a refilled
+// sub-menu keeps its place in the parent.
+TEST_F(WidgetFrame, AContextMenuEntryTakesItsSubMenu)
+{
+    Recorder owner;
+    const ContextMenu sub = ContextMenu::make(&owner, 4, {{-1, "Whole Groove"}});
+    const ContextMenu menu = ContextMenu::addTo(
+        *frame, &owner, 3, {{0, "Copy", nullptr, false}, {-99, "Paste", nullptr, true, sub.idMenu()}});
+    ASSERT_EQ(menu.idMenu()->getSubMenu(1), sub.idMenu());
+    EXPECT_EQ(sub.idMenu()->getNbReference(), 1);
+    EXPECT_FALSE(menu.idMenu()->getEntry(0)->isEnabled());
+    sub.setEntries({{-1, "Whole Groove"}, {2, "Snare"}});
+    EXPECT_EQ(idsOf(*sub.idMenu()), std::vector<int32_t>({-1, 2}));
+    EXPECT_EQ(sub.entryCount(), 2);
+    EXPECT_EQ(menu.idMenu()->getSubMenu(1), sub.idMenu());
+}
+
+TEST(ChoiceMenu, ChoosesAndReadsByIdAndIsRefilled)
+{
+    const ChoiceMenu menu =
+        ChoiceMenu::make(CRect(10, 10, 110, 30), nullptr, 6, {{-1, "Any"}, {}, {0, "Channel 1"}, {1, "Channel 2"}});
+    CIdMenu* made = menu.idMenu();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getViewSize(), CRect(10, 10, 110, 30));
+    EXPECT_EQ(made->getTag(), 6);
+    EXPECT_STREQ(menu.select(1), "Channel 2");
+    EXPECT_EQ(menu.currentId(), 1);
+    EXPECT_EQ(menu.select(7), nullptr);
+    EXPECT_EQ(menu.currentId(), 1);
+    menu.checkEntry(0, true);
+    EXPECT_TRUE(made->getEntry(2)->isChecked());
+
+    // By index the separator counts: index 2 is "Channel 1".
+    menu.setCurrent(2);
+    EXPECT_EQ(menu.currentId(), 0);
+    EXPECT_EQ(menu.view(), static_cast<CView*>(made));
+
+    menu.setEntries({{5, "Five"}, {6, "Six"}});
+    EXPECT_EQ(idsOf(*made), std::vector<int32_t>({5, 6}));
+    EXPECT_STREQ(menu.select(6), "Six");
+
+    const ChoiceMenu none;
+    EXPECT_FALSE(none);
+    EXPECT_EQ(none.select(1), nullptr);
+    EXPECT_EQ(none.currentId(), -1);
+    EXPECT_EQ(none.view(), nullptr);
+    none.setCurrent(0);
+    none.redraw();
+    none.setFontColor(kWhiteCColor);
+    none.setTextEndInset(20);
+    made->forget();
 }
 
 }  // namespace

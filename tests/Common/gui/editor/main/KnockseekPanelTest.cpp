@@ -13,6 +13,7 @@
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/ContextMenu.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
@@ -78,7 +79,7 @@ public:
     void cancelRecording() override { ++cancels; }
     void setKnockseekPlayback(bool on) override { playback.push_back(on); }
     void showValueTip(CControl*, const std::string& text) override { tips.push_back(text); }
-    void popUp(CIdMenu* menu, CControl*) override { popups.push_back(menu); }
+    void popUp(const ContextMenu& menu, CControl*) override { popups.push_back(menu.idMenu()); }
 
     Knockseek& tapper;
     MvMidiPlayer& groovePlayer;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/view/COnOffButton.h"
 #include "songtrack/MRV2SongMidiTrack.h"
 #include "gui/editor/popups/MidiEditPopUp.h"
 #include "gui/widgets/MultiStateButtons.h"
@@ -334,6 +335,30 @@ TEST_F(MidiEditPopUpTest, DrawnPanelPopupAndInstrumentPopups)
     EXPECT_EQ(accent.left, 860);
     EXPECT_EQ(kitPage->getNbViews(), 0);
     Headless::keepIfAsked(*picture, "midi-edit-popup");
+    frame->forget();
+}
+
+// The amount menu opens under its button, the popup lying where the editor
+// puts it (428 down), and the same place each time.
+TEST_F(MidiEditPopUpTest, TheAmountMenuOpensUnderItsButton)
+{
+    Headless::Backend backend;
+    auto* frame = new CFrame(CRect(0, 0, 900, 500), nullptr, nullptr);
+    auto* placed = new MidiEditPopUp(CRect(0, 428, 900, 499), nullptr, nullptr, &host);
+    frame->addView(placed);
+    const CRect button = placed->getMenuButton()->getFrameRect();
+    for (int time = 0; time < 2; ++time) {
+        backend.cancelPopup();
+        placed->getMenuButton()->setValue(1.f);
+        placed->valueChanged(placed->getMenuButton());
+        ASSERT_EQ(backend.popups().size(), size_t(time + 1));
+        EXPECT_EQ(backend.popups().back().where, CPoint(button.left, button.bottom)) << time;
+    }
+    // The hidden menu still reports its choice: "Remove MIDI".
+    backend.answerPopup(1);
+    placed->getMenuButton()->setValue(1.f);
+    placed->valueChanged(placed->getMenuButton());
+    EXPECT_EQ(host.removals, 1);
     frame->forget();
 }
 
