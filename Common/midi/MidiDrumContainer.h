@@ -145,12 +145,9 @@ public:
     std::string getPercussionLoopName() const { return percussionLoopName; }
     void trimHeldTail(MidiLoop& target);
     void removeEventsInRange(int piece, double from, double to);
-    // Bits of the instrument's note-ons in [from, to) (to < 0: the loop's
-    // length), one per 32nd note; bit k is floor((time - from + 1/16) x 8).
-    void hitPattern(const MidiLoop& source, int instrument, double from, double to, std::vector<bool>& bits);
-    // The mask cleared, then bit floor((time - from + 1/16) x 8) set for every
-    // note-on of the instrument in [from, to) (to < 0: the loop's length); the
-    // mask keeps its size and the scan stops at the first position beyond it.
+    // The source's MidiLoop::hitPattern and MidiLoop::markHitPositions with
+    // the block's listener; all bits cleared without a listener.
+    void hitPattern(const MidiLoop& source, int instrument, double from, double to, std::vector<bool>& bits) const;
     void markHitPositions(const MidiLoop& source, int instrument, double from, double to,
                           std::vector<bool>& mask) const;
     void applyInstrumentQuantize(MidiLoop& target);
