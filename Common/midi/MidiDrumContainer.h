@@ -77,6 +77,7 @@ public:
     MidiLoop* getPlayingLoop() const final { return loop; }
     std::unique_ptr<MidiLoop> visibleSection() const final;
     const LoopContainer& placement() const final { return *this; }
+    const BlockOrigin& origin() const final { return *this; }
     const DrumBlockQuery& reading() const final { return *this; }
     double visibleStart() const final { return StartTime; }
     double visibleEnd() const final { return EndTime; }
