@@ -10,9 +10,6 @@
 
 struct BlockOrigin
 {
-    void setBrowserPathParts(const StringList& parts) { browserPathParts = parts; }
-    void setFavoritePathParts(const StringList& parts) { favoritePathParts = parts; }
-
     std::string Name = "Untitled";
     std::string FileName;
     StringList browserPathParts;

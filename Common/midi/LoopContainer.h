@@ -11,6 +11,7 @@
 
 #include "midi/BlockOrigin.h"
 #include "foundation/ChunkReader.h"
+#include "foundation/StringList.h"
 
 class LoopGUIBox;
 class TextStream;
@@ -31,6 +32,8 @@ public:
     // Called on every fresh copy made by clone.
     virtual void onCloned() {}
     virtual void refreshGui();
+    virtual void setBrowserPathParts(const StringList& parts) { browserPathParts = parts; }
+    virtual void setFavoritePathParts(const StringList& parts) { favoritePathParts = parts; }
     // Moves the block later by beats.
     virtual void slide(double /*beats*/) {}
     // Moves the visible start to a track position; false (nothing changes)
