@@ -16,6 +16,11 @@ class DrumBlockAmounts
 public:
     virtual ~DrumBlockAmounts() = default;
 
+    // Amounts from kNeutralLow to kNeutralHigh play the groove's own hits.
+    static constexpr double kNeutralLow = 0.4995;
+    static constexpr double kNeutralHigh = 0.5005;
+    static bool isNeutral(double amount) { return amount >= kNeutralLow && amount <= kNeutralHigh; }
+
     // 0.5 plays the groove's own hits of the instrument.
     virtual double getIntensity(int index) const = 0;
     virtual double getInstrumentVelocity(int index) const = 0;

@@ -15,6 +15,7 @@
 
 #include "midi/Accent.h"
 
+struct BlockOrigin;
 class LoopContainer;
 class MidiDrumContainer;
 class MidiDrumContainerListener;
@@ -29,6 +30,9 @@ public:
 
     // Where the block sits on the track, with its name and browser path.
     virtual const LoopContainer& placement() const = 0;
+    // Where its groove comes from (the name, file and browser path of the
+    // placement) for readers that need no more of it.
+    virtual const BlockOrigin& origin() const = 0;
     // What the block plays: the groove rebuilt with all of its settings.
     virtual MidiLoop* getPlayingLoop() const = 0;
     // The groove as loaded and edited, before the block's settings apply.

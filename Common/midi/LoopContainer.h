@@ -1,7 +1,7 @@
 // One groove block placed on a song track: a window of a loop's time axis at
-// a position of the track. The base of the blocks (positions, names, part
-// type, browser path, selection, the binding to the bar that shows it);
-// MidiContainer adds the loop itself.
+// a position of the track. The base of the blocks (positions, where the groove
+// comes from (BlockOrigin), part type, selection, the binding to the bar that
+// shows it); MidiContainer adds the loop itself.
 //
 // Times are beats. Loop time is a time on the loop's own axis; track position
 // = Offset + loop time.
@@ -9,13 +9,14 @@
 
 #include <string>
 
+#include "midi/BlockOrigin.h"
 #include "foundation/ChunkReader.h"
 #include "foundation/StringList.h"
 
 class LoopGUIBox;
 class TextStream;
 
-class LoopContainer : public ChunkReader
+class LoopContainer : public ChunkReader, public BlockOrigin
 {
 public:
     LoopContainer() = default;
@@ -80,10 +81,6 @@ public:
     bool notifyGui = true;
     bool mute = false;
     LoopGUIBox* box = nullptr;    // not owned
-    std::string Name = "Untitled";
-    std::string FileName;
-    StringList browserPathParts;
-    StringList favoritePathParts;
     int type = 1;
     int row = 0;
     double Stretch = 1.0;         // product of the stretch factors applied

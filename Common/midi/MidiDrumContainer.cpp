@@ -68,6 +68,18 @@ DrumBlockAmounts& amountsOf(MidiDrumContainer& block)
     return block;
 }
 
+DrumBlockMoreLess& moreLessOf(MidiDrumContainer& block)
+{
+    return block;
+}
+
+void MidiDrumContainer::swapMoreLessLoop(std::unique_ptr<MidiLoop>& other)
+{
+    // The rebuild reads the More/Less loop under this lock.
+    LockGuard rebuilding(rebuildLock);
+    moreLessLoop.swap(other);
+}
+
 int MidiDrumContainer::instrumentCount() const
 {
     return listener ? listener->instrumentCount() : 0;

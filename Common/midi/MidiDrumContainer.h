@@ -4,7 +4,8 @@
 // transforms, accents, percussion loops, part type) and the playing loop
 // rebuilt from all of that, which the song player plays. Code that reads a
 // block without editing it can take the DrumBlockQuery it implements, the
-// play-style panel the DrumBlockAmounts.
+// play-style panel the DrumBlockAmounts, the rhythm engine the
+// DrumBlockMoreLess.
 //
 // Times are beats. Instruments are the listener's: the kit's pieces, then the
 // percussion pads (pseudo-notes 1, 2, 3).
@@ -22,6 +23,7 @@
 
 #include "midi/Accent.h"
 #include "midi/DrumBlockAmounts.h"
+#include "midi/DrumBlockMoreLess.h"
 #include "midi/DrumBlockQuery.h"
 #include "midi/KitPieceTransform.h"
 #include "foundation/Lock.h"
@@ -32,12 +34,12 @@ class PieceLookup;
 class PieceMapping;
 class PieceVendor;
 
-class MidiDrumContainer : public NonRealTimeMidiContainer, public DrumBlockQuery, public DrumBlockAmounts
+class MidiDrumContainer : public NonRealTimeMidiContainer,
+                          public DrumBlockQuery,
+                          public DrumBlockAmounts,
+                          public DrumBlockMoreLess
 {
 public:
-    // Amounts from kNeutralLow to kNeutralHigh play the groove's own hits.
-    static constexpr double kNeutralLow = 0.4995;
-    static constexpr double kNeutralHigh = 0.5005;
     // Accent window around the accent's time (beats, both ends exclusive).
     static constexpr double kAccentBefore = 0.125;
     static constexpr double kAccentAfter = 0.25;
@@ -51,8 +53,6 @@ public:
     MidiDrumContainer(MidiDrumContainerListener* listener, MidiLoop* playingLoop, MidiLoop* grooveLoop,
                       PieceVendor* vendor);
     ~MidiDrumContainer() override;
-
-    static bool isNeutral(double amount) { return amount >= kNeutralLow && amount <= kNeutralHigh; }
 
     // --- chunk text (the track writes the enclosing "MidiLoop" line) ---
     int handleEntry(ReaderContext& ctx) override;
@@ -77,6 +77,11 @@ public:
     MidiLoop* getPlayingLoop() const final { return loop; }
     std::unique_ptr<MidiLoop> visibleSection() const final;
     const LoopContainer& placement() const final { return *this; }
+    const BlockOrigin& origin() const final { return *this; }
+    const DrumBlockQuery& reading() const final { return *this; }
+    double visibleStart() const final { return StartTime; }
+    double visibleEnd() const final { return EndTime; }
+    double materialEnd() const final { return RealEndTime; }
     // The end moves to a track position (not before the start); resizeEnd
     // follows while the groove reaches that far.
     void setEndTime(double position);
@@ -103,6 +108,7 @@ public:
     int getInstQuantizeType(int index) const;
     void setInstQuantizeType(int code, int index);
     const MidiLoop* getMoreLessLoop() const final { return moreLessLoop.get(); }
+    void swapMoreLessLoop(std::unique_ptr<MidiLoop>& other) final;
     const std::vector<int>& getPercussionLoopNotes() const final { return percussionLoopNotes; }
     bool playsAccents() const final { return accentsOn; }
     const std::vector<Accent>& getAccents() const final { return accents; }
@@ -119,6 +125,7 @@ public:
 
     // --- powerhand and transforms ---
     void detectLeadingInstrument(bool fromGroove);
+    const std::vector<KitPieceTransform>& getTransforms() const final { return transforms; }
     // The piece of the block's vendor that dominates the loop
     // (PieceMapping::dominantPiece); -1 without a vendor.
     int dominantPieceOf(const MidiLoop& loop) const;
@@ -145,15 +152,12 @@ public:
     std::string getPercussionLoopName() const { return percussionLoopName; }
     void trimHeldTail(MidiLoop& target);
     void removeEventsInRange(int piece, double from, double to);
-    // Bits of the instrument's note-ons in [from, to) (to < 0: the loop's
-    // length), one per 32nd note; bit k is floor((time - from + 1/16) x 8).
-    void hitPattern(const MidiLoop& source, int instrument, double from, double to, std::vector<bool>& bits);
-    // The mask cleared, then bit floor((time - from + 1/16) x 8) set for every
-    // note-on of the instrument in [from, to) (to < 0: the loop's length); the
-    // mask keeps its size and the scan stops at the first position beyond it.
+    // The source's MidiLoop::hitPattern and MidiLoop::markHitPositions with
+    // the block's listener; all bits cleared without a listener.
+    void hitPattern(const MidiLoop& source, int instrument, double from, double to, std::vector<bool>& bits) const;
     void markHitPositions(const MidiLoop& source, int instrument, double from, double to,
-                          std::vector<bool>& mask) const;
-    void applyInstrumentQuantize(MidiLoop& target);
+                          std::vector<bool>& mask) const final;
+    void applyInstrumentQuantize(MidiLoop& target) final;
 
     // Fields (see the class comment).
     double resizeEnd = 0.0;

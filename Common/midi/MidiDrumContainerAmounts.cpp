@@ -249,22 +249,21 @@ void MidiDrumContainer::removeEventsInRange(int piece, double from, double to)
 }
 
 void MidiDrumContainer::hitPattern(const MidiLoop& source, int instrument, double from, double to,
-                                   std::vector<bool>& bits)
+                                   std::vector<bool>& bits) const
 {
-    std::fill(bits.begin(), bits.end(), false);
-    if (!listener || instrument < 0 || instrument >= instrumentCount())
-        return;
-    const double end = to < 0.0 ? source.length : to;
-    for (const MidiMessage& e : source.events) {
-        if (!e.isNoteOn() || e.time < from || e.time >= end || listener->instrumentOfNote(e.data1) != instrument)
-            continue;
-        const auto slot = static_cast<long>(std::floor((e.time - from + 0.0625) * 8.0));
-        if (slot < 0)
-            continue;
-        if (static_cast<size_t>(slot) >= bits.size())
-            break;
-        bits[static_cast<size_t>(slot)] = true;
-    }
+    if (listener)
+        source.hitPattern(instrument, from, to, *listener, bits);
+    else
+        std::fill(bits.begin(), bits.end(), false);
+}
+
+void MidiDrumContainer::markHitPositions(const MidiLoop& source, int instrument, double from, double to,
+                                         std::vector<bool>& mask) const
+{
+    if (listener)
+        source.markHitPositions(instrument, from, to, *listener, mask);
+    else
+        std::fill(mask.begin(), mask.end(), false);
 }
 
 void MidiDrumContainer::applyInstrumentQuantize(MidiLoop& target)

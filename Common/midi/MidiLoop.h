@@ -113,6 +113,17 @@ public:
     // Appends the source's events whose vendor piece is `piece` with
     // from <= time < to, then sorts.
     void copyPieceEventsOfPiece(const MidiLoop& source, int piece, const PieceLookup& vendor, double from, double to);
+    // Where the instrument's note-ons with from <= time < to (to < 0: the
+    // loop's length) fall on the 32nd-note grid from `from`: the slot of a hit
+    // is floor((time - from + 1/16) x 8). Both clear the bits first and keep
+    // their size. hitPattern marks nothing for an instrument the listener
+    // does not have and stops at the first slot beyond the bits;
+    // markHitPositions walks the events in their order and stops at the first
+    // event at or after the window's end or the first slot beyond the mask.
+    void hitPattern(int instrument, double from, double to, MidiDrumContainerListener& listener,
+                    std::vector<bool>& bits) const;
+    void markHitPositions(int instrument, double from, double to, MidiDrumContainerListener& listener,
+                          std::vector<bool>& mask) const;
     // Removes poly aftertouch and channel pressure with from <= time <= to
     // (to not above 0: to the end).
     void removePressureEvents(double from, double to);

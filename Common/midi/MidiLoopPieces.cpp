@@ -1,7 +1,10 @@
 // Kit-piece edits of groove loops: copying and removing one instrument's or
-// one piece's events, and removing pressure events.
+// one piece's events, removing pressure events, and where an instrument's
+// hits fall on the 32nd-note grid.
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <vector>
 
 #include "midi/MidiDrumContainerListener.h"
 #include "midi/MidiLoop.h"
@@ -46,6 +49,43 @@ void MidiLoop::copyPieceEventsOfPiece(const MidiLoop& source, int piece, const P
             events.push_back(e);
     }
     sortEvents();
+}
+
+void MidiLoop::hitPattern(int instrument, double from, double to, MidiDrumContainerListener& listener,
+                          std::vector<bool>& bits) const
+{
+    std::fill(bits.begin(), bits.end(), false);
+    if (instrument < 0 || instrument >= listener.instrumentCount())
+        return;
+    const double end = to < 0.0 ? length : to;
+    for (const MidiMessage& e : events) {
+        if (!e.isNoteOn() || e.time < from || e.time >= end || listener.instrumentOfNote(e.data1) != instrument)
+            continue;
+        const auto slot = static_cast<long>(std::floor((e.time - from + 0.0625) * 8.0));
+        if (slot < 0)
+            continue;
+        if (static_cast<size_t>(slot) >= bits.size())
+            break;
+        bits[static_cast<size_t>(slot)] = true;
+    }
+}
+
+void MidiLoop::markHitPositions(int instrument, double from, double to, MidiDrumContainerListener& listener,
+                                std::vector<bool>& mask) const
+{
+    std::fill(mask.begin(), mask.end(), false);
+    const double end = to < 0.0 ? length : to;
+    for (const MidiMessage& e : events) {
+        if (e.time >= end)
+            break;
+        if (!e.isNoteOn() || e.time < from || listener.instrumentOfNote(e.data1) != instrument)
+            continue;
+        const auto position = static_cast<long>(std::floor((e.time - from + 0.0625) * 8.0));
+        if (position >= static_cast<long>(mask.size()))
+            break;
+        if (position >= 0)
+            mask[static_cast<size_t>(position)] = true;
+    }
 }
 
 void MidiLoop::removePressureEvents(double from, double to)

@@ -14,8 +14,8 @@
 #include "rhythmsearch/RhythmNetwork.h"
 #include "rhythmsearch/RhythmTraining.h"
 
+class DrumBlockMoreLess;
 class DrumBlockQuery;
-class MidiDrumContainer;
 class MidiDrumContainerListener;
 class MidiLoop;
 class MidiNowListener;
@@ -210,7 +210,7 @@ public:
     // (adding) or least (removing) plausible. note -1: the instrument's most
     // used note. The new loop is built aside and swapped into the block under
     // its rebuild lock; a stop request swaps what was done so far.
-    void changeAmount(MidiDrumContainer& block, const PieceMapping& vendor, MidiNowListener& listener, int instrument,
+    void changeAmount(DrumBlockMoreLess& block, const PieceMapping& vendor, MidiNowListener& listener, int instrument,
                       int note, double amount);
     // The cell to fill (adding) or to clear (removing) of a lane within
     // [first, last]: by level first, then by the network's output; -1 when none.
@@ -220,7 +220,7 @@ public:
     static int adjustCymbalTarget(const std::vector<int>& counts, int target, int barIndex);
     // Whether every position the rules allow in the block's window already
     // holds a hit of the instrument's lane (false for instrument -1).
-    bool isInstrumentFull(const MidiDrumContainer& block, const PieceMapping& vendor, MidiNowListener& listener,
+    bool isInstrumentFull(const DrumBlockMoreLess& block, const PieceMapping& vendor, MidiNowListener& listener,
                           int instrument);
     // The engine's one random source (velocities of added hits).
     void setRandomSeed(uint32_t seed) { random.seed(seed); }

@@ -10,8 +10,11 @@
 #include <map>
 
 #include "foundation/Log.h"
-#include "foundation/Lock.h"
-#include "midi/MidiDrumContainer.h"
+#include "midi/Accent.h"
+#include "midi/DrumBlockAmounts.h"
+#include "midi/DrumBlockMoreLess.h"
+#include "midi/DrumBlockQuery.h"
+#include "midi/KitPieceTransform.h"
 #include "midi/MidiLoop.h"
 #include "rhythmsearch/MidiNowListener.h"
 #include "kit/PieceParser.h"
@@ -39,7 +42,7 @@ constexpr std::array<double, 16> kGhostFactor {0.38, 0.39, 0.40, 0.41, 0.38, 0.4
 
 bool neutralAmount(double amount)
 {
-    return amount >= MidiDrumContainer::kNeutralLow && amount <= MidiDrumContainer::kNeutralHigh;
+    return DrumBlockAmounts::isNeutral(amount);
 }
 
 // The grid estimate of the loop moves in a triplet grid.
@@ -54,11 +57,12 @@ bool hasTripletFeel(const MidiLoop& loop)
 }
 
 // The block's leading instrument (its power hand), -1 without one.
-int leadingInstrumentOf(const MidiDrumContainer& block, MidiNowListener& listener)
+int leadingInstrumentOf(const DrumBlockMoreLess& block, MidiNowListener& listener)
 {
-    if (block.transforms.empty())
+    const std::vector<KitPieceTransform>& transforms = block.getTransforms();
+    if (transforms.empty())
         return -1;
-    const KitPieceTransform& lead = block.transforms.front();
+    const KitPieceTransform& lead = transforms.front();
     const int note = lead.replacementNote > 0 ? lead.replacementNote : lead.grooveNote;
     return note > 0 ? listener.instrumentOfNote(note) : -1;
 }
@@ -269,22 +273,24 @@ int MidiNow::pickCell(const FloatRows& rows, int lane, bool adding, int position
     return chosen;
 }
 
-void MidiNow::changeAmount(MidiDrumContainer& block, const PieceMapping& vendor, MidiNowListener& listener,
+void MidiNow::changeAmount(DrumBlockMoreLess& block, const PieceMapping& vendor, MidiNowListener& listener,
                            int instrument, int note, double amount)
 {
     barTargets.clear();
     if (network.inputRows.empty())
         return;   // no network set was ever loaded
-    MidiDrumContainerListener* kit = kitListener ? kitListener : block.getListener();
-    MidiLoop* edited = block.getGrooveLoop();
-    const MidiLoop* playing = block.getPlayingLoop();
-    if (!kit || !edited || !playing || !block.moreLessLoop || instrument < 0)
+    const DrumBlockQuery& reading = block.reading();
+    MidiDrumContainerListener* kit = kitListener ? kitListener : reading.getListener();
+    MidiLoop* edited = reading.getGrooveLoop();
+    const MidiLoop* playing = reading.getPlayingLoop();
+    const MidiLoop* moreLess = reading.getMoreLessLoop();
+    if (!kit || !edited || !playing || !moreLess || instrument < 0)
         return;
     amount = std::clamp(amount, 0.0, 1.0);
     const double away = std::fabs(amount - 0.5) / kAmountStep;
     const int delta = static_cast<int>(std::floor(away + 0.5 + 1e-9)) * (amount >= 0.5 ? 1 : -1);
-    const double selectionStart = block.StartTime;
-    const double selectionEnd = block.EndTime;
+    const double selectionStart = block.visibleStart();
+    const double selectionEnd = block.visibleEnd();
     const double selectionLength = selectionEnd - selectionStart;
 
     // The working copy: the edited loop with the block's quantize settings.
@@ -295,8 +301,8 @@ void MidiNow::changeAmount(MidiDrumContainer& block, const PieceMapping& vendor,
 
     // The new More/Less loop, built aside: the instrument starts again from
     // the edited loop inside the selection.
-    auto next = std::make_unique<MidiLoop>(block.moreLessLoop->numerator, block.moreLessLoop->denominator);
-    next->copyFrom(*block.moreLessLoop);
+    auto next = std::make_unique<MidiLoop>(moreLess->numerator, moreLess->denominator);
+    next->copyFrom(*moreLess);
     if (piece >= 0)
         work->copyPieceEventsOfPiece(*next, piece, vendor, selectionStart, selectionEnd);
     work->removePieceEvents(instrument, selectionStart, selectionLength, *kit);
@@ -305,17 +311,18 @@ void MidiNow::changeAmount(MidiDrumContainer& block, const PieceMapping& vendor,
     next->copyPieceEvents(*edited, selectionStart, selectionEnd, instrument, *kit);
     if (selectionStart > 0.0 && countGridOnsets(instrument, *next, 0, 0.0, selectionStart, listener) == 0)
         next->copyPieceEvents(*edited, 0.0, selectionStart, instrument, *kit);
-    if (block.RealEndTime > selectionEnd &&
-        countGridOnsets(instrument, *next, 0, selectionEnd, block.RealEndTime, listener) == 0)
-        next->copyPieceEvents(*edited, selectionEnd, block.RealEndTime, instrument, *kit);
+    const double materialEnd = block.materialEnd();
+    if (materialEnd > selectionEnd && countGridOnsets(instrument, *next, 0, selectionEnd, materialEnd, listener) == 0)
+        next->copyPieceEvents(*edited, selectionEnd, materialEnd, instrument, *kit);
 
     // The accent's duplicate of the leading instrument goes.
     const int leading = leadingInstrumentOf(block, listener);
-    if (block.accentsOn && !block.accents.empty() && leading >= 0) {
+    const std::vector<Accent>& accents = reading.getAccents();
+    if (reading.playsAccents() && !accents.empty() && leading >= 0) {
         std::vector<MidiMessage>& events = next->events;
         for (size_t i = 0; i < events.size(); ++i) {
             const MidiMessage& e = events[i];
-            if (!e.isNoteOn() || e.time != block.accents.front().time || listener.instrumentOfNote(e.data1) != leading)
+            if (!e.isNoteOn() || e.time != accents.front().time || listener.instrumentOfNote(e.data1) != leading)
                 continue;
             const uint8_t duplicate = e.data1;
             events.erase(events.begin() + static_cast<long>(i));
@@ -327,12 +334,6 @@ void MidiNow::changeAmount(MidiDrumContainer& block, const PieceMapping& vendor,
             break;
         }
     }
-
-    auto swapIn = [&]() {
-        // The block's rebuild reads the More/Less loop under this lock.
-        LockGuard rebuilding(block.rebuildLock);
-        block.moreLessLoop.swap(next);
-    };
 
     std::vector<bool> mask;
     if (!prepareGrid(*work, vendor, mask)) {
@@ -392,8 +393,8 @@ void MidiNow::changeAmount(MidiDrumContainer& block, const PieceMapping& vendor,
         countIndex.push_back(static_cast<int>(counts.size()));
         counts.push_back(countGridOnsets(instrument, *edited, 0, from, to, listener));
     }
-    if (block.accentsOn && !block.accents.empty() && !counts.empty() &&
-        listener.instrumentOfNote(block.accents.front().note) == instrument)
+    if (reading.playsAccents() && !accents.empty() && !counts.empty() &&
+        listener.instrumentOfNote(accents.front().note) == instrument)
         counts.front() += 1;
 
     const InstrumentKind kind = kindOf(instrument, piece, vendor, listener, leading);
@@ -422,7 +423,7 @@ void MidiNow::changeAmount(MidiDrumContainer& block, const PieceMapping& vendor,
         int t = o + delta;
         int first = 0, last = positions - 1;
         clipBar(v, barLength, selectionStart, selectionEnd, positions, first, last);
-        fillGridFromLoops(edited, next.get(), block, vendor, static_cast<float>(v));
+        fillGridFromLoops(edited, next.get(), reading, vendor, static_cast<float>(v));
         if (!network.latin)
             markFreePositions(*work, static_cast<float>(v), vendor, mask);
         const bool adding = o < t;
@@ -651,15 +652,15 @@ void MidiNow::changeAmount(MidiDrumContainer& block, const PieceMapping& vendor,
     }
     listener.markBusy(false);
     next->sortEvents();
-    swapIn();
+    block.swapMoreLessLoop(next);
 }
 
-bool MidiNow::isInstrumentFull(const MidiDrumContainer& block, const PieceMapping& vendor, MidiNowListener& listener,
+bool MidiNow::isInstrumentFull(const DrumBlockMoreLess& block, const PieceMapping& vendor, MidiNowListener& listener,
                                int instrument)
 {
     if (instrument < 0)
         return false;
-    const MidiLoop* playing = block.getPlayingLoop();
+    const MidiLoop* playing = block.reading().getPlayingLoop();
     if (!playing)
         return false;
     std::vector<bool> mask;
@@ -669,8 +670,8 @@ bool MidiNow::isInstrumentFull(const MidiDrumContainer& block, const PieceMappin
     const int piece = vendor.indexOfPieceByNote(listener.mainNoteOfInstrument(instrument));
     const InstrumentKind kind = kindOf(instrument, piece, vendor, listener, leadingInstrumentOf(block, listener));
     const double d = playing->barLength();
-    const double selectionStart = block.StartTime;
-    const double selectionEnd = block.EndTime;
+    const double selectionStart = block.visibleStart();
+    const double selectionEnd = block.visibleEnd();
     if (d <= 0.0)
         return false;
     for (int g = 0; g * d < selectionEnd; ++g) {
@@ -680,7 +681,7 @@ bool MidiNow::isInstrumentFull(const MidiDrumContainer& block, const PieceMappin
         int first = 0, last = 0;
         clipBar(l, d, selectionStart, selectionEnd, positions, first, last);
         last = std::min<int>(last, static_cast<int>(mask.size()) - 1);
-        fillGridFromBlock(block, vendor, static_cast<float>(l));
+        fillGridFromBlock(block.reading(), vendor, static_cast<float>(l));
         if (!network.latin)
             markFreePositions(*playing, static_cast<float>(l), vendor, mask);
         applyMaskRules(kind, grid, true, mask);

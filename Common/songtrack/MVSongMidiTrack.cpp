@@ -7,6 +7,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/ReaderContext.h"
+#include "midi/BlockOrigin.h"
 #include "midi/SongLimits.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextStream.h"
@@ -169,7 +170,7 @@ void MVSongMidiTrack::setBrowserPathPartsOfBlocks(const StringList& parts)
         block->setBrowserPathParts(parts);
 }
 
-const LoopContainer* MVSongMidiTrack::onlySelectedBlock() const
+const BlockOrigin* MVSongMidiTrack::onlySelectedOrigin() const
 {
     const MidiContainer* only = nullptr;
     for (const MidiContainer* block : containers) {

@@ -18,7 +18,7 @@
 #include "midi/MidiDrumContainer.h"
 #include "midi/SongMidiTrack.h"
 
-class LoopContainer;
+struct BlockOrigin;
 class StringList;
 
 class MVSongMidiTrack : public SongMidiTrack
@@ -48,8 +48,9 @@ public:
     void shiftBlocksToStart();
     // Every block comes from the groove at these browser path parts.
     void setBrowserPathPartsOfBlocks(const StringList& parts);
-    // The selected block when it is the only one selected, else none.
-    const LoopContainer* onlySelectedBlock() const;
+    // Where the groove of the selected block comes from when it is the only
+    // one selected, else none.
+    const BlockOrigin* onlySelectedOrigin() const;
     MidiDrumContainer* drumBlockAt(int index) const;
 
     int32_t dropMode = 1;

@@ -164,6 +164,20 @@ MidiDrumContainer* MidiDrumRect::block() const
     return static_cast<MidiDrumContainer*>(container);
 }
 
+void MidiDrumRect::bindBlock(MidiDrumContainer* drumBlock)
+{
+    if (block() != drumBlock)
+        attachContainer(drumBlock);
+    if (drumBlock)
+        drumBlock->setGuiBox(this);
+}
+
+void MidiDrumRect::unbindBlock()
+{
+    if (MidiDrumContainer* drum = block(); drum && drum->box == this)
+        drum->setGuiBox(nullptr);
+}
+
 bool MidiDrumRect::isTypeOf(const char* className) const
 {
     return (className && std::string_view(className) == "MidiDrumRect") || StretchableRect::isTypeOf(className) ||

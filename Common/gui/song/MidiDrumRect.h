@@ -85,6 +85,11 @@ public:
     void setBlockListener(BlockRectListener* listener) { blockListener = listener; }
     void setEditorListener(MidiDrumContainerListener* listener) { editorListener = listener; }
     MidiDrumContainer* block() const;
+    // Shows the block (attaching it when another was shown) and binds it to
+    // this rectangle, so that the block's changes redraw it here.
+    void bindBlock(MidiDrumContainer* drumBlock);
+    // Unbinds the shown block when it is bound to this rectangle.
+    void unbindBlock();
     void setIndex(int32_t i) { index = i; }
     int32_t getIndex() const { return index; }
     void setPixelsPerBeat(double p);

@@ -19,8 +19,10 @@
 #include "platform/vstgui/view/CVuMeter.h"
 #include "foundation/Log.h"
 #include "gui/browser/MidiDragRect.h"
+#include "midi/BlockOrigin.h"
 #include "midi/DrumBlockMaking.h"
-#include "midi/MidiDrumContainer.h"
+#include "midi/DrumBlockQuery.h"
+#include "midi/LoopContainer.h"
 #include "gui/song/MidiDrumRect.h"
 #include "midi/MidiLoop.h"
 #include "gui/widgets/CPict.h"
@@ -436,7 +438,7 @@ void SongwrightGUI::refreshSourceBlock(bool show)
     // Shown means a source to show: without one the drop hint takes its place.
     const bool showing = show && block != nullptr;
     if (showing) {
-        const double scale = kSourceWidth / std::max(block->getLength(), 1e-6);
+        const double scale = kSourceWidth / std::max(queryOf(*block).placement().getLength(), 1e-6);
         if (!sourceView) {
             sourceView = new MidiDrumRect(block, scale, 0, kSourceHeight, images.get("midi_block_drag_area.png"),
                                           nullptr, &images);
@@ -448,10 +450,8 @@ void SongwrightGUI::refreshSourceBlock(bool show)
             sourceView->noteBottom = 2;
             sourceView->setMouseEnabled(false);
             sourceBox->addView(sourceView, sourceDrag);
-        } else if (sourceView->block() != block) {
-            sourceView->attachContainer(block);
         }
-        block->setGuiBox(sourceView);
+        sourceView->bindBlock(block);
         sourceView->setPixelsPerBeat(scale);
         sourceView->update(false);
         // The source box shows the block from its start.
@@ -462,7 +462,7 @@ void SongwrightGUI::refreshSourceBlock(bool show)
         hoverPicture->setVisible(false);
         shownPicture->setVisible(false);
     }
-    const MidiLoop* sourceLoop = block ? block->getPlayingLoop() : nullptr;
+    const MidiLoop* sourceLoop = block ? queryOf(*block).getPlayingLoop() : nullptr;
     const bool empty = !sourceLoop || sourceLoop->events.empty();
     if (sourceView)
         sourceView->setVisible(showing);
@@ -477,8 +477,7 @@ void SongwrightGUI::removeSourceBlockView()
 {
     if (!sourceView)
         return;
-    if (MidiDrumContainer* block = sourceView->block(); block && block->box == sourceView)
-        block->setGuiBox(nullptr);
+    sourceView->unbindBlock();
     sourceBox->removeView(sourceView, true);
     sourceView = nullptr;
 }
@@ -601,7 +600,7 @@ void SongwrightGUI::sourceBlockMouseDown(const CPoint& where, CButtonState butto
         sourceBlockMenu.enableEntry(id, hasSource);
     sourceBlockMenu.enableEntry(kSourcePaste, bridge.clipboardBlock() != nullptr);
     sourceBlockMenu.enableEntry(kSourceShowInBrowser,
-                                hasSource && bridge.filePartsExist(model.getSourceBlock()->browserPathParts));
+                hasSource && bridge.filePartsExist(queryOf(*model.getSourceBlock()).origin().browserPathParts));
     sourceBlockMenu.openAt(where);
 }
 
@@ -611,7 +610,7 @@ void SongwrightGUI::sourceBlockClicked(const CPoint& where)
     if (!block)
         return;
     const double x = where.x - inFrame(sourceBox).left;
-    bridge.setPreviewPendingPosition(x / kSourceWidth * block->getLength());
+    bridge.setPreviewPendingPosition(x / kSourceWidth * queryOf(*block).placement().getLength());
 }
 
 void SongwrightGUI::sourceDragEnded()
@@ -632,7 +631,7 @@ void SongwrightGUI::showEntryMenu(SongPartView* list, CButtonState buttons, cons
     const bool isSource = entry && entry->filePath.empty() && entry->getText() == SongwrightModel::kSourceLabel;
     bool showable = entry && !entry->filePath.empty();
     if (isSource && model.getSourceBlock())
-        showable = bridge.filePartsExist(model.getSourceBlock()->browserPathParts);
+        showable = bridge.filePartsExist(queryOf(*model.getSourceBlock()).origin().browserPathParts);
     entryMenu.enableEntry(kShowInBrowser, showable);
     entryMenu.enableEntry(kAddToUserMidi, showable && bridge.canTakeUserMidi());
     const bool recording = bridge.isSongRecording();
@@ -673,7 +672,7 @@ std::string SongwrightGUI::pathOfSelection() const
     if (!entry->filePath.empty())
         return entry->filePath;
     MidiDrumContainer* source = model.getSourceBlock();
-    return source ? source->browserPathParts.join('/') : std::string();
+    return source ? queryOf(*source).origin().browserPathParts.join('/') : std::string();
 }
 
 StringList SongwrightGUI::partsOfSelection() const
@@ -683,7 +682,7 @@ StringList SongwrightGUI::partsOfSelection() const
     if (!entry)
         return {};
     if (entry->filePath.empty() && model.getSourceBlock())
-        return model.getSourceBlock()->browserPathParts;
+        return queryOf(*model.getSourceBlock()).origin().browserPathParts;
     return entry->browserPathParts;
 }
 
@@ -762,17 +761,20 @@ void SongwrightGUI::sourceMenuChosen(int32_t id)
             bridge.copyBlockToClipboard(*source);
         break;
     case kSourcePaste:
-        if (MidiDrumContainer* clip = bridge.clipboardBlock()) {
-            std::unique_ptr<MidiLoop> loop = clip->getPlayingLoop() ? wholeCopy(*clip->getPlayingLoop()) : nullptr;
-            model.setSourceGroove(loop.get(), -1.0, clip->browserPathParts.join('/'), clip->Name, true);
+        if (const MidiDrumContainer* clip = bridge.clipboardBlock()) {
+            const DrumBlockQuery& held = queryOf(*clip);
+            std::unique_ptr<MidiLoop> loop = held.getPlayingLoop() ? wholeCopy(*held.getPlayingLoop()) : nullptr;
+            model.setSourceGroove(loop.get(), -1.0, held.origin().browserPathParts.join('/'), held.origin().Name,
+                                  true);
         }
         break;
     case kSourceRemove: clearSource(); break;
     case kSourceSearchWithTags:
         if (source) {
-            const int intensity = intensityOf(source->getPlayingLoop());
+            const DrumBlockQuery& read = queryOf(*source);
+            const int intensity = intensityOf(read.getPlayingLoop());
             bridge.showSearchPage();
-            bridge.searchWithTagsOf(source->browserPathParts.join('/'), source->getPlayingLoop(),
+            bridge.searchWithTagsOf(read.origin().browserPathParts.join('/'), read.getPlayingLoop(),
                                     static_cast<int>(intensity * 0.8), static_cast<int>(intensity * 1.3));
         }
         break;
@@ -783,8 +785,10 @@ void SongwrightGUI::sourceMenuChosen(int32_t id)
         }
         break;
     case kSourceShowInBrowser:
-        if (source)
-            bridge.showInBrowser(source->browserPathParts, source->FileName);
+        if (source) {
+            const BlockOrigin& origin = queryOf(*source).origin();
+            bridge.showInBrowser(origin.browserPathParts, origin.FileName);
+        }
         break;
     default: break;
     }

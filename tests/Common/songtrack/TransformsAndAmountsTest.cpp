@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "tests/Common/songtrack/SongTestKit.h"
 
@@ -191,6 +194,59 @@ TEST_F(PowerhandTest, RemovingHitsAndHitPatterns)
         if (bits[i])
             set.push_back(static_cast<int>(i));
     EXPECT_EQ(set, (std::vector<int>{4, 16}));
+}
+
+// The amount changer marks the hits of a loop it is still adding to, whose
+// events are not yet in time order: the walk stops at the first event at or
+// after the window's end, where the hit pattern looks at every event
+// before the first slot beyond its bits.
+TEST_F(PowerhandTest, HitGridSlotsOfAnUnsortedLoop)
+{
+    MidiLoop loop(4, 4, 24, 8);
+    loop.length = 4.0;
+    for (const auto& [time, note] : std::initializer_list<std::pair<double, int>>{
+             {0.49, 38}, {2.0, 38}, {1.0, 36}, {0.25, 38}, {3.9, 38}})
+        addNote(loop, time, note, 100);
+
+    struct Case
+    {
+        const char* what;
+        int instrument;
+        double from, to;
+        size_t slots;
+        std::vector<int> marked, pattern;
+    };
+    const Case cases[] = {
+        {"whole loop", TestKitListener::kSnare, 0.0, -1.0, 32, {2, 4, 16, 31}, {2, 4, 16, 31}},
+        {"window end", TestKitListener::kSnare, 0.0, 1.5, 32, {4}, {2, 4}},
+        {"short mask", TestKitListener::kSnare, 0.0, 4.0, 10, {4}, {4}},
+        {"late start", TestKitListener::kSnare, 0.5, 4.0, 32, {12, 27}, {12, 27}},
+        {"other instrument", TestKitListener::kKick, 0.0, 4.0, 32, {8}, {8}},
+        {"no such instrument", 99, 0.0, 4.0, 32, {}, {}},
+    };
+    auto setSlots = [](const std::vector<bool>& bits) {
+        std::vector<int> set;
+        for (size_t i = 0; i < bits.size(); ++i)
+            if (bits[i])
+                set.push_back(static_cast<int>(i));
+        return set;
+    };
+    for (const Case& c : cases) {
+        std::vector<bool> mask(c.slots, true);
+        loop.markHitPositions(c.instrument, c.from, c.to, kit, mask);
+        EXPECT_EQ(mask.size(), c.slots) << c.what;
+        EXPECT_EQ(setSlots(mask), c.marked) << c.what;
+        std::vector<bool> bits(c.slots, true);
+        loop.hitPattern(c.instrument, c.from, c.to, kit, bits);
+        EXPECT_EQ(setSlots(bits), c.pattern) << c.what;
+    }
+
+    // A block without a listener marks nothing.
+    auto lone = std::make_unique<MidiDrumContainer>(nullptr, grooveOf(4.0, {{0.0, 38}}), grooveOf(4.0, {{0.0, 38}}),
+                                                    gm.get());
+    std::vector<bool> mask(8, true);
+    lone->markHitPositions(loop, TestKitListener::kSnare, 0.0, 4.0, mask);
+    EXPECT_EQ(mask, std::vector<bool>(8, false));
 }
 
 TEST_F(PowerhandTest, InstrumentQuantizeMovesNotesTowardsTheGrid)

@@ -8,11 +8,11 @@
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "plugin/ProductFolders.h"
+#include "midi/BlockOrigin.h"
 #include "midi/DrumBlockQuery.h"
 #include "gui/editor/GrooveBase.h"
 #include "foundation/Log.h"
 #include "songtrack/MRV2SongMidiTrack.h"
-#include "midi/LoopContainer.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiTrack.h"
 #include "gui/editor/SongEditorBase.h"
@@ -77,7 +77,7 @@ CViewContainer* Mrv2Songwright::buildPanel(const CRect& rect, CFrame* frame, boo
 
 void Mrv2Songwright::useWithSongwright(const DrumBlockQuery& block)
 {
-    const LoopContainer& placed = block.placement();
+    const BlockOrigin& placed = block.origin();
     // A block has no tempo of its own.
     if (!getModel().setSourceGroove(block.getPlayingLoop(), -1.0, placed.browserPathParts.join('/'), placed.Name, true))
         logDebug("Songwright: the block %s is not taken now\n", placed.Name.c_str());

@@ -34,8 +34,8 @@
 #include "foundation/GrooveNames.h"
 #include "foundation/Log.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
+#include "midi/BlockOrigin.h"
 #include "midi/DrumBlockQuery.h"
-#include "midi/LoopContainer.h"
 #include "midi/LoopFile.h"
 #include "midi/MidiLoop.h"
 #include "gui/widgets/DragSymbol.h"
@@ -98,7 +98,7 @@ CurrentGroove HostDrag::getCurrentGroove()
         view && view->isDraggingBlocks())
         if (const MidiDrumContainer* block = view->currentBlock()) {
             const DrumBlockQuery& read = queryOf(*block);
-            const LoopContainer& placed = read.placement();
+            const BlockOrigin& placed = read.origin();
             groove.portablePath = placed.browserPathParts.join('/');
             groove.name = placed.Name;
             groove.browserPath = window.groovePaths.browserPathForFile(groove.portablePath);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "midi/DrumBlockMoreLess.h"
 #include "midi/DrumBlockQuery.h"
 #include "midi/MidiDrumContainerListener.h"
 
@@ -22,7 +23,7 @@ bool RhythmEngineLink::isFull(MidiDrumContainer& block, int32_t instrument)
     const PieceMapping* vendor = query.getPieceMapping();
     if (!vendor || (!isReady() && !loadFor(query)))
         return false;
-    return engine.isInstrumentFull(block, *vendor, *this, instrument);
+    return engine.isInstrumentFull(moreLessOf(block), *vendor, *this, instrument);
 }
 
 void RhythmEngineLink::changeInstrument(MidiDrumContainer& block, int32_t instrument, int32_t seedNote, double amount)
@@ -33,7 +34,7 @@ void RhythmEngineLink::changeInstrument(MidiDrumContainer& block, int32_t instru
         return;
     engine.kitListener = query.getListener() ? query.getListener() : &kit;
     engine.shortfall = 0;
-    engine.changeAmount(block, *vendor, *this, instrument, seedNote, amount);
+    engine.changeAmount(moreLessOf(block), *vendor, *this, instrument, seedNote, amount);
     // Hits missing (adding) or left over (removing) are steps of 0.001 either way.
     overshootSteps = engine.shortfall == -1 ? -1 : std::abs(engine.shortfall);
 }

@@ -25,9 +25,9 @@
 #include "foundation/Log.h"
 #include "songtrack/MRV2SongMidiTrack.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
+#include "midi/BlockOrigin.h"
 #include "midi/DrumBlockMaking.h"
 #include "midi/DrumBlockQuery.h"
-#include "midi/LoopContainer.h"
 #include "midi/LoopFile.h"
 #include "midi/MidiLoop.h"
 #include "gui/editor/main/KitNoteListener.h"
@@ -207,7 +207,7 @@ std::string UserMidiPanel::writeSelectionAsMidi(const std::string& folder)
     if (!track)
         return {};
     std::string name = kSelectionName;
-    if (const LoopContainer* only = track->onlySelectedBlock())
+    if (const BlockOrigin* only = track->onlySelectedOrigin())
         name = makeSafeFileName(only->Name);
     const std::string path = uniqueMidiPath(folder, name);
     if (path.empty())
@@ -259,7 +259,7 @@ void UserMidiPanel::addToUserMidi(MidiDrumContainer& block, const std::string& b
         view->setSelectionExport(true);
     const float songTempo = song ? float(song->playbackTempo()) : 120.f;
     const DrumBlockQuery& read = queryOf(block);
-    addGrooveToUserMidi(read.placement().Name, read.placement().browserPathParts.items(), browserPath,
+    addGrooveToUserMidi(read.origin().Name, read.origin().browserPathParts.items(), browserPath,
                         read.getPlayingLoop(), songTempo);
     if (view)
         view->setSelectionExport(exporting);

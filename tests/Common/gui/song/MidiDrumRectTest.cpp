@@ -1,6 +1,7 @@
 // The block rectangle on the colour-coded skin: its place (edges, rows, the
 // narrowest block, the size animation), repeats and their marks, cut marks,
-// the label, colliding dots, part names and hits at the block's end.
+// the label, colliding dots, part names, hits at the block's end and which
+// rectangle a block is bound to.
 #include <gtest/gtest.h>
 
 #include "gui/widgets/BitmapCache.h"
@@ -229,6 +230,28 @@ TEST_F(BlockRect, NoteAreaExcludesTheTopThreePixels)
     EXPECT_FALSE(rect->hitsNoteArea(CPoint(r.left + 5, r.top + 2)));
     EXPECT_TRUE(rect->hitsNoteArea(CPoint(r.left + 5, r.top + 3)));
     EXPECT_FALSE(rect->hitsNoteArea(CPoint(r.right, r.top + 10)));
+}
+
+// A block shown by two rectangles (the song track and the Songwright's source
+// box) belongs to the one that bound it last; only that one lets it go.
+TEST_F(BlockRect, ABlockIsBoundToTheRectangleThatBoundItLast)
+{
+    MidiDrumContainer* first = block(4, {0.0});
+    MidiDrumContainer* second = block(4, {1.0});
+    MidiDrumRect* track = show(first);
+    MidiDrumRect* source = show(second);
+
+    source->bindBlock(first);
+    EXPECT_EQ(source->block(), first);
+    EXPECT_EQ(first->box, source);
+    track->bindBlock(first);
+    EXPECT_EQ(first->box, track);
+
+    source->unbindBlock();
+    EXPECT_EQ(first->box, track);
+    track->unbindBlock();
+    EXPECT_EQ(first->box, nullptr);
+    EXPECT_EQ(track->block(), first);
 }
 
 }  // namespace
