@@ -40,11 +40,6 @@ constexpr const char* kPedalName = "Hi-Hat Pedal";
 constexpr std::array<double, 16> kGhostFactor {0.38, 0.39, 0.40, 0.41, 0.38, 0.41, 0.42, 0.43,
                                                0.41, 0.40, 0.40, 0.42, 0.39, 0.41, 0.42, 0.42};
 
-bool neutralAmount(double amount)
-{
-    return DrumBlockAmounts::isNeutral(amount);
-}
-
 // The grid estimate of the loop moves in a triplet grid.
 bool hasTripletFeel(const MidiLoop& loop)
 {
@@ -414,7 +409,7 @@ void MidiNow::changeAmount(DrumBlockMoreLess& block, const PieceMapping& vendor,
             continue;
         }
         const int o = countGridOnsets(instrument, *edited, 0, v, x, listener);
-        if (neutralAmount(amount)) {
+        if (DrumBlockAmounts::isNeutral(amount)) {
             // As played: the block plays the edited loop's hits.
             next->removePieceEvents(instrument, 0.0, 0.0, *kit);
             barTargets.push_back(o);

@@ -196,10 +196,9 @@ TEST_F(PowerhandTest, RemovingHitsAndHitPatterns)
     EXPECT_EQ(set, (std::vector<int>{4, 16}));
 }
 
-// The amount changer marks the hits of a loop it is still adding to, whose
-// events are not yet in time order: the walk stops at the first event at or
-// after the window's end, where the hit pattern looks at every event
-// before the first slot beyond its bits.
+// On a loop out of time order the two walks differ: the hit marking stops at
+// the first event at or after the window's end, where the hit pattern looks
+// at every event before the first slot beyond its bits.
 TEST_F(PowerhandTest, HitGridSlotsOfAnUnsortedLoop)
 {
     MidiLoop loop(4, 4, 24, 8);

@@ -19,8 +19,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kMenuNoDraw = 0x1000;
-constexpr double kNeutralLow = 0.4995;
-constexpr double kNeutralHigh = 0.5005;
 constexpr double kPinnedMinimum = 0.4996;   // the minimum of a piece without hits above 0.5
 
 int32_t widthOf(CBitmap* b, int32_t fallback)
@@ -300,10 +298,10 @@ void MidiEditPopUp::stepAmount(int32_t a)
     setHitCount(hits);
     bool settled = false;
     if (a != 0) {
-        if (P > kNeutralHigh) {
+        if (P > DrumBlockAmounts::kNeutralHigh) {
             setLimits(amountMin, P + kMargin - a * kStep);
             settled = true;
-        } else if (P < kNeutralLow) {
+        } else if (P < DrumBlockAmounts::kNeutralLow) {
             setLimits(P - kMargin + a * kStep, amountMax);
             settled = true;
         }
