@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "database/GrooveIndexCache.h"
+#include "database/GrooveSearchData.h"
 #include "foundation/FileSystem.h"
 #include "database/GrooveSchema.h"
 #include "foundation/Log.h"
@@ -229,4 +230,14 @@ int SQLMidiConnection::insertDefaultRows()
 int SQLMidiConnection::createTriggers()
 {
     return runForeground(grooveschema::deleteTriggerSql());
+}
+
+int SQLMidiConnection::rebuildFullText()
+{
+    return GrooveSearchData(*this).rebuild();
+}
+
+int SQLMidiConnection::refreshFullText(FullTextRefresh changes)
+{
+    return GrooveSearchData(*this).refresh(std::move(changes));
 }

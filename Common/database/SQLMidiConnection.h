@@ -96,10 +96,7 @@ public:
     // the running batch or run has ended; then drops the queued statements.
     int abortAndWait() override;
 
-    // Empties and refills ent_fts, rel_fts, RANGES and KITCOUNT in one
-    // pending run: readers keep the old data until it commits, and a failure
-    // leaves it as it was. Answers the run's result (kRefusedBusy while a
-    // background run is active, nothing run).
+    // GrooveSearchData::rebuild on this connection.
     int rebuildFullText() override;
     std::vector<TagGroupInfo> getTags() override;
     std::vector<MidiLibraryInfo> getLibraries() override;
@@ -114,9 +111,7 @@ public:
     // without ranking and sort column, and for columns outside the table.
     std::string orderByClause(bool withRanking) override;
 
-    // Writes the documents of the named grooves again (a groove that no longer
-    // exists loses its document) and recomputes RANGES, KITCOUNT and rel_fts,
-    // all in one pending run. Answers the run's result.
+    // GrooveSearchData::refresh on this connection.
     int refreshFullText(FullTextRefresh changes);
 
     // Filter lists. Id-name pairs in the order SQLite returns the rows.
@@ -532,14 +527,6 @@ private:
     // (folder, file name, libraryColumn) of the favourites, of one library
     // when the id is not empty.
     std::vector<FavoriteEntry> favoriteEntries(const char* libraryColumn, const std::string& libraryId);
-    // The search data of the library with that path around the replacement
-    // of its grooves: before, its distinct documents leave rel_fts (each
-    // names its library, which no other library's documents do); after, the
-    // documents, distinct documents and kit counts of its new grooves, and
-    // the value ranges again. The deleted grooves' documents and kit counts
-    // go with them.
-    static PendingStatement libraryDistinctDocumentsRemoval(const std::string& libraryPath);
-    static std::vector<PendingStatement> librarySearchDataStatements(const std::string& libraryPath);
     // The statements queueLibraryUpsert queues.
     std::vector<PendingStatement> libraryUpsertStatements(const std::string& library, std::string version);
     // The folder texts as bound whole-folder prefixes; empty ones are logged

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include "database/GrooveRows.h"
+#include "database/GrooveSearchData.h"
 #include "database/LibraryDatabaseCheck.h"
 #include "database/LibraryExportSql.h"
 #include "database/LibraryMergeSql.h"
@@ -100,11 +101,12 @@ bool SQLMidiConnection::replaceLibraryFromDatabase(const std::string& databasePa
         merge.push_back(plainStatement(sql));
     std::vector<PendingStatement> removal;
     if (updateSearchData)
-        removal.push_back(libraryDistinctDocumentsRemoval(libraryPath));
+        removal.push_back(GrooveSearchData::libraryDistinctDocumentsRemoval(libraryPath));
     removal.push_back(boundStatement("DELETE FROM main.LIBRARY where Path=?;", {libraryPath}));
     const bool ok = runMergeStatements(removal) && readSource(merge)
                     && runMergeStatements(libraryUpsertStatements(libraryPath, sourceLibraries.front().version))
-                    && (!updateSearchData || runMergeStatements(librarySearchDataStatements(libraryPath)));
+                    && (!updateSearchData
+                        || runMergeStatements(GrooveSearchData::librarySearchDataStatements(libraryPath)));
     return finishMerge(ok);
 }
 
