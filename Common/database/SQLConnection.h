@@ -16,6 +16,7 @@
 #include "database/TagGroupInfo.h"
 #include "database/LibraryDatabaseCheck.h"
 #include "database/PendingSql.h"
+#include "database/QueryCancellation.h"
 #include "database/SQLiteSafety.h"
 #include "database/ResultRow.h"
 #include "database/ResultSortOrder.h"
@@ -24,7 +25,7 @@
 struct sqlite3;
 class SQLQuery;
 
-class SQLConnection : public SQLConnectionCallbackListener, public ResultSortOrder
+class SQLConnection : public SQLConnectionCallbackListener, public ResultSortOrder, public QueryCancellation
 {
 public:
     // Result of runPendingSql while a background run is active: the statements
@@ -155,10 +156,7 @@ public:
     virtual std::string limitClause();
 
     bool isExecuting() const;
-    // While set, queries on this connection deliver no rows: the end of a
-    // search sets it so that a late row cannot reach a finished result list;
-    // the provider's idle step clears it.
-    void setCancelled(bool cancelled) { cancelled_.store(cancelled, std::memory_order_release); }
+    void setCancelled(bool cancelled) override { cancelled_.store(cancelled, std::memory_order_release); }
     bool isCancelled() const { return cancelled_.load(std::memory_order_acquire); }
     // sqlite3_interrupt, then stopExecute. The handle must stay open until
     // this returns.
