@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "database/GrooveIndexCache.h"
+#include "database/GrooveMaintenance.h"
 #include "database/GrooveSearchData.h"
 #include "foundation/FileSystem.h"
 #include "database/GrooveSchema.h"
@@ -240,4 +241,29 @@ int SQLMidiConnection::rebuildFullText()
 int SQLMidiConnection::refreshFullText(FullTextRefresh changes)
 {
     return GrooveSearchData(*this).refresh(std::move(changes));
+}
+
+void SQLMidiConnection::queueRemovePathsLike(std::string folder)
+{
+    GrooveMaintenance(*this).queueRemovePathsLike(std::move(folder));
+}
+
+int SQLMidiConnection::removeLibraryByPath(std::string libraryPath)
+{
+    return GrooveMaintenance(*this).removeLibraryByPath(std::move(libraryPath));
+}
+
+int SQLMidiConnection::addGenre(std::string name)
+{
+    return GrooveMaintenance(*this).addGenre(std::move(name));
+}
+
+bool SQLMidiConnection::renameGenre(std::string genreId, std::string name)
+{
+    return GrooveMaintenance(*this).renameGenre(std::move(genreId), std::move(name));
+}
+
+bool SQLMidiConnection::deleteGenre(std::string genreId)
+{
+    return GrooveMaintenance(*this).deleteGenre(std::move(genreId));
 }
