@@ -249,7 +249,7 @@ public:
     // Counts the inserts into MIDIENTITY in insertedEntities.
     int onRowChanged(int operation, const char* database, const char* table, int64_t rowId) override;
 
-    // Library rows, tags and name tables -------------------------------------
+    // Library rows, tags and name tables (statements of LibraryRowsSql.h) ----
     // Queued statements wait for the next run. Names, paths and versions are
     // bound as texts; ids are bound as integers, and an id that is not a
     // decimal integer is logged and queues nothing.
@@ -496,11 +496,6 @@ private:
     // (folder, file name, libraryColumn) of the favourites, of one library
     // when the id is not empty.
     std::vector<FavoriteEntry> favoriteEntries(const char* libraryColumn, const std::string& libraryId);
-    // The statements queueLibraryUpsert queues.
-    std::vector<PendingStatement> libraryUpsertStatements(const std::string& library, std::string version);
-    // The folder texts as bound whole-folder prefixes; empty ones are logged
-    // and left out.
-    std::vector<std::string> folderPrefixes(const std::vector<std::string>& folders, const char* what);
 
     // The analysis shared by both adds; false (logged where the rules say so)
     // when the groove cannot be stored.

@@ -13,6 +13,7 @@
 #include "database/LibraryDatabaseCheck.h"
 #include "database/LibraryExportSql.h"
 #include "database/LibraryMergeSql.h"
+#include "database/LibraryRowsSql.h"
 #include "foundation/Log.h"
 #include "database/SQLErrorLog.h"
 #include "database/SQLMidiConnection.h"
@@ -104,7 +105,8 @@ bool SQLMidiConnection::replaceLibraryFromDatabase(const std::string& databasePa
         removal.push_back(GrooveSearchData::libraryDistinctDocumentsRemoval(libraryPath));
     removal.push_back(boundStatement("DELETE FROM main.LIBRARY where Path=?;", {libraryPath}));
     const bool ok = runMergeStatements(removal) && readSource(merge)
-                    && runMergeStatements(libraryUpsertStatements(libraryPath, sourceLibraries.front().version))
+                    && runMergeStatements(groovedb::libraryUpsertStatements(
+                        libraryPath, sourceLibraries.front().version, libraryDisplayName(libraryPath, false)))
                     && (!updateSearchData
                         || runMergeStatements(GrooveSearchData::librarySearchDataStatements(libraryPath)));
     return finishMerge(ok);
