@@ -1,8 +1,9 @@
 // The groove library builder: the default library rendered from Debian's
 // mma and hydrogen-data and built into its database, checked against its
 // MIDI files by mido and the sqlite3 shell (check_library.py); files that do
-// not fit the layout left out with their reason; a failed build leaving the
-// target as it was; and the feel judged from the notes.
+// not fit the layout left out with their reason; a built database current
+// for its library at its version only; a failed build leaving the target as
+// it was; and the feel judged from the notes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -128,6 +129,40 @@ TEST(GrooveLibraryBuild, FilesOutsideTheLayoutAreLeftOutWithTheirReason)
                      "ON HEADER.ID = HeaderID JOIN GENRE ON GENRE.ID = GenreID JOIN PATHS ON PATHS.ID = PathID;"),
               "Plain|Plain|Rock|_MRV2MIDI_Test Library/Rock/Plain/2@VERSE/|120");
     EXPECT_EQ(sqlite(options.databasePath, "SELECT Version FROM LIBRARY;"), "2.0");
+}
+
+TEST(GrooveLibraryBuild, ABuiltDatabaseIsCurrentForItsLibraryAtItsVersionOnly)
+{
+    testsupport::TempDir dir;
+    const fs::path library = dir.file("Test Library");
+    writeGroove(library / "Rock" / "Plain" / "2@VERSE" / "Plain.mid", *rockBars(2));
+    writeGroove(library / "Rock" / "Plain" / "5@FILL" / "Fill.mid", *rockBars(1));
+    groovelib::BuildOptions options;
+    options.libraryFolder = library.string();
+    options.databasePath = dir.file("midiDB");
+    options.version = "2.0";
+    groovelib::BuildReport report;
+    std::string error;
+    ASSERT_TRUE(groovelib::buildLibraryDatabase(options, report, error)) << error;
+    const std::string path = sqlite(options.databasePath, "SELECT Path FROM LIBRARY;");
+    const int grooves = std::stoi(sqlite(options.databasePath, "SELECT count(*) FROM MIDIENTITY;"));
+    ASSERT_EQ(grooves, 2);
+
+    const struct
+    {
+        std::string database, library, version;
+        int expected;
+    } cases[] = {
+        {options.databasePath, path, "2.0", grooves},
+        {options.databasePath, path, "1.0.0", -1},
+        {options.databasePath, "Other Library", "2.0", -1},
+        {dir.file("missing"), path, "2.0", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(groovelib::currentLibraryGrooves(c.database, c.library, c.version), c.expected)
+            << c.database << " " << c.library << " " << c.version;
+    sqlite(options.databasePath, "PRAGMA user_version = 3;");
+    EXPECT_EQ(groovelib::currentLibraryGrooves(options.databasePath, path, "2.0"), -1);
 }
 
 TEST(GrooveLibraryBuild, AFailedBuildLeavesTheTargetAsItWas)
