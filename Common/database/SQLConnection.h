@@ -17,6 +17,7 @@
 #include "database/LibraryDatabaseCheck.h"
 #include "database/PendingSql.h"
 #include "database/QueryCancellation.h"
+#include "database/SQLBatch.h"
 #include "database/SQLiteSafety.h"
 #include "database/ResultRow.h"
 #include "database/ResultSortOrder.h"
@@ -25,7 +26,8 @@
 struct sqlite3;
 class SQLQuery;
 
-class SQLConnection : public SQLConnectionCallbackListener, public ResultSortOrder, public QueryCancellation
+class SQLConnection : public SQLConnectionCallbackListener, public ResultSortOrder, public QueryCancellation,
+                      public SQLBatch
 {
 public:
     // Result of runPendingSql while a background run is active: the statements
@@ -87,8 +89,8 @@ public:
     // SQLITE_BUSY as the open error.
     virtual bool quickCheck();
     bool checkMetLock() const { return checkMetLock_; }
-    virtual int beginBatch();
-    virtual void endBatch();
+    int beginBatch() override;
+    void endBatch() override;
     // The database's user_version; -1 with the code-20 text when unreadable.
     virtual int getSchemaVersion();
     // Without recreateFile every object is dropped in one transaction;
