@@ -72,6 +72,17 @@ std::vector<PendingStatement> GrooveSearchData::librarySearchDataStatements(cons
     };
 }
 
+int GrooveSearchData::runQuietly()
+{
+    // One run, one savepoint: readers keep the old documents until it
+    // commits, and a failure leaves them as they were.
+    connection_.suppressCallbacks.store(true, std::memory_order_release);
+    const int code = connection_.runPendingSql(false);
+    if (code == SQLConnection::kRefusedBusy)
+        connection_.suppressCallbacks.store(false, std::memory_order_release);
+    return code;
+}
+
 int GrooveSearchData::rebuild()
 {
     if (!connection_.idle.load(std::memory_order_acquire))
@@ -84,13 +95,7 @@ int GrooveSearchData::rebuild()
     connection_.appendPendingSql(groovedb::documentInsertSql(""));
     connection_.appendPendingSql("insert into ent_fts(ent_fts) values ('optimize');");
     appendDerivedTables(connection_);
-    // One run, one savepoint: readers keep the old documents until it
-    // commits, and a failure leaves them as they were.
-    connection_.suppressCallbacks.store(true, std::memory_order_release);
-    const int code = connection_.runPendingSql(false);
-    if (code == SQLConnection::kRefusedBusy)
-        connection_.suppressCallbacks.store(false, std::memory_order_release);
-    return code;
+    return runQuietly();
 }
 
 int GrooveSearchData::refresh(FullTextRefresh changes)
@@ -134,9 +139,5 @@ int GrooveSearchData::refresh(FullTextRefresh changes)
     connection_.appendPendingStatement(groovedb::documentInsertSql("me.id in (select value from json_each(?))"),
                                        {idList});
     appendDerivedTables(connection_);
-    connection_.suppressCallbacks.store(true, std::memory_order_release);
-    const int code = connection_.runPendingSql(false);
-    if (code == SQLConnection::kRefusedBusy)
-        connection_.suppressCallbacks.store(false, std::memory_order_release);
-    return code;
+    return runQuietly();
 }

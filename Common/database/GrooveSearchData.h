@@ -38,5 +38,9 @@ public:
     static std::vector<PendingStatement> librarySearchDataStatements(const std::string& libraryPath);
 
 private:
+    // Runs the pending statements in the foreground with the row-change
+    // callbacks held back (at once given back when the run was refused).
+    int runQuietly();
+
     SQLConnection& connection_;
 };
