@@ -23,15 +23,6 @@ const char* factoryFlag(bool isFactory)
     return isFactory ? "1" : "0";
 }
 
-PendingStatement editStatement(std::string sql, std::vector<std::string> values, uint64_t integerValues,
-                               int64_t documentId)
-{
-    PendingStatement statement {std::move(sql), std::move(values), true, 0, integerValues};
-    statement.edit = true;
-    statement.documentId = documentId;
-    return statement;
-}
-
 // The folder texts as bound whole-folder prefixes; empty ones are logged and
 // left out.
 std::vector<std::string> folderPrefixes(const std::vector<std::string>& folders, const char* what)

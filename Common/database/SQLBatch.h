@@ -5,10 +5,10 @@
 class SQLBatch
 {
 public:
-    // Marks the connection executing and opens a transaction unless one is
-    // open already; SQLite's result.
+    // Begins the connection's execution around the work (an override may
+    // open a transaction); SQLite's result.
     virtual int beginBatch() = 0;
-    // Commits what beginBatch opened and ends the execution.
+    // Ends it, committing what beginBatch opened.
     virtual void endBatch() = 0;
 
 protected:

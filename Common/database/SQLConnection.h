@@ -197,10 +197,7 @@ public:
     void appendEditStatement(std::string sql, std::vector<std::string> values, uint64_t integerValues = 0,
                              int64_t documentId = 0)
     {
-        PendingStatement statement {std::move(sql), std::move(values), true, 0, integerValues};
-        statement.edit = true;
-        statement.documentId = documentId;
-        pendingSql.append(std::move(statement));
+        pendingSql.append(editStatement(std::move(sql), std::move(values), integerValues, documentId));
     }
     // Queues statements as they are (edits stay edits).
     void appendPendingStatements(std::vector<PendingStatement> statements);

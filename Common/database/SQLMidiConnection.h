@@ -249,8 +249,9 @@ public:
     // Counts the inserts into MIDIENTITY in insertedEntities.
     int onRowChanged(int operation, const char* database, const char* table, int64_t rowId) override;
 
-    // Library rows, tags and name tables (statements of LibraryRowsSql.h) ----
-    // Queued statements wait for the next run. Names, paths and versions are
+    // Library rows, tags and name tables --------------------------------------
+    // Queued statements wait for the next run; the library and tag statements
+    // are built by LibraryRowsSql.h. Names, paths and versions are
     // bound as texts; ids are bound as integers, and an id that is not a
     // decimal integer is logged and queues nothing.
     // Creates the library row (Name and Path both the library text) or
