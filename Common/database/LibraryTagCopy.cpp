@@ -13,7 +13,8 @@
 #include "database/GrooveRows.h"
 #include "database/PendingSql.h"
 #include "database/ResultRow.h"
-#include "database/SQLMidiConnection.h"
+#include "database/GrooveSearchData.h"
+#include "database/SQLConnection.h"
 #include "foundation/Log.h"
 
 namespace {
@@ -74,7 +75,7 @@ void appendJsonString(std::string& json, std::string_view text)
 
 namespace groovedb {
 
-bool copyLibraryTags(SQLMidiConnection& connection, const std::string& sourceLibraryId,
+bool copyLibraryTags(SQLConnection& connection, const std::string& sourceLibraryId,
                      const std::string& targetLibraryId)
 {
     auto refuse = [&](const char* why) {
@@ -182,7 +183,7 @@ bool copyLibraryTags(SQLMidiConnection& connection, const std::string& sourceLib
                                       {valueRows});
     int code = connection.runPendingSql(false);
     if (code == SQLITE_OK)
-        code = connection.refreshFullText({std::move(targetIds), {}});
+        code = GrooveSearchData(connection).refresh({std::move(targetIds), {}});
     if (code != SQLITE_OK)
     {
         connection.abandonSavepoint("CopyTags");

@@ -43,6 +43,16 @@ inline PendingStatement boundStatement(std::string sql, std::vector<std::string>
     return {std::move(sql), std::move(values), true, 0, 0};
 }
 
+// An edit of the user's: kept for a later run when the database is busy.
+inline PendingStatement editStatement(std::string sql, std::vector<std::string> values, uint64_t integerValues = 0,
+                                      int64_t documentId = 0)
+{
+    PendingStatement statement {std::move(sql), std::move(values), true, 0, integerValues};
+    statement.edit = true;
+    statement.documentId = documentId;
+    return statement;
+}
+
 class PendingSql
 {
 public:

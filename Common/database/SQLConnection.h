@@ -16,6 +16,8 @@
 #include "database/TagGroupInfo.h"
 #include "database/LibraryDatabaseCheck.h"
 #include "database/PendingSql.h"
+#include "database/QueryCancellation.h"
+#include "database/SQLBatch.h"
 #include "database/SQLiteSafety.h"
 #include "database/ResultRow.h"
 #include "database/ResultSortOrder.h"
@@ -24,7 +26,8 @@
 struct sqlite3;
 class SQLQuery;
 
-class SQLConnection : public SQLConnectionCallbackListener, public ResultSortOrder
+class SQLConnection : public SQLConnectionCallbackListener, public ResultSortOrder, public QueryCancellation,
+                      public SQLBatch
 {
 public:
     // Result of runPendingSql while a background run is active: the statements
@@ -86,8 +89,8 @@ public:
     // SQLITE_BUSY as the open error.
     virtual bool quickCheck();
     bool checkMetLock() const { return checkMetLock_; }
-    virtual int beginBatch();
-    virtual void endBatch();
+    int beginBatch() override;
+    void endBatch() override;
     // The database's user_version; -1 with the code-20 text when unreadable.
     virtual int getSchemaVersion();
     // Without recreateFile every object is dropped in one transaction;
@@ -155,10 +158,7 @@ public:
     virtual std::string limitClause();
 
     bool isExecuting() const;
-    // While set, queries on this connection deliver no rows: the end of a
-    // search sets it so that a late row cannot reach a finished result list;
-    // the provider's idle step clears it.
-    void setCancelled(bool cancelled) { cancelled_.store(cancelled, std::memory_order_release); }
+    void setCancelled(bool cancelled) override { cancelled_.store(cancelled, std::memory_order_release); }
     bool isCancelled() const { return cancelled_.load(std::memory_order_acquire); }
     // sqlite3_interrupt, then stopExecute. The handle must stay open until
     // this returns.
@@ -197,10 +197,7 @@ public:
     void appendEditStatement(std::string sql, std::vector<std::string> values, uint64_t integerValues = 0,
                              int64_t documentId = 0)
     {
-        PendingStatement statement {std::move(sql), std::move(values), true, 0, integerValues};
-        statement.edit = true;
-        statement.documentId = documentId;
-        pendingSql.append(std::move(statement));
+        pendingSql.append(editStatement(std::move(sql), std::move(values), integerValues, documentId));
     }
     // Queues statements as they are (edits stay edits).
     void appendPendingStatements(std::vector<PendingStatement> statements);

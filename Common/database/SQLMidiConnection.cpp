@@ -4,8 +4,11 @@
 #include <sqlite3.h>
 
 #include "database/GrooveIndexCache.h"
+#include "database/GrooveMaintenance.h"
+#include "database/GrooveSearchData.h"
 #include "foundation/FileSystem.h"
 #include "database/GrooveSchema.h"
+#include "database/LibraryRowsSql.h"
 #include "foundation/Log.h"
 #include "database/SQLCallbacks.h"
 #include "database/SQLQuery.h"
@@ -229,4 +232,133 @@ int SQLMidiConnection::insertDefaultRows()
 int SQLMidiConnection::createTriggers()
 {
     return runForeground(grooveschema::deleteTriggerSql());
+}
+
+int SQLMidiConnection::rebuildFullText()
+{
+    return GrooveSearchData(*this).rebuild();
+}
+
+int SQLMidiConnection::refreshFullText(FullTextRefresh changes)
+{
+    return GrooveSearchData(*this).refresh(std::move(changes));
+}
+
+void SQLMidiConnection::queueRemovePathsLike(std::string folder)
+{
+    GrooveMaintenance(*this).queueRemovePathsLike(std::move(folder));
+}
+
+int SQLMidiConnection::removeLibraryByPath(std::string libraryPath)
+{
+    return GrooveMaintenance(*this).removeLibraryByPath(std::move(libraryPath));
+}
+
+int SQLMidiConnection::addGenre(std::string name)
+{
+    return GrooveMaintenance(*this).addGenre(std::move(name));
+}
+
+bool SQLMidiConnection::renameGenre(std::string genreId, std::string name)
+{
+    return GrooveMaintenance(*this).renameGenre(std::move(genreId), std::move(name));
+}
+
+bool SQLMidiConnection::deleteGenre(std::string genreId)
+{
+    return GrooveMaintenance(*this).deleteGenre(std::move(genreId));
+}
+
+void SQLMidiConnection::queueLibraryUpsert(std::string library, std::string version)
+{
+    if (!library.empty())
+        appendPendingStatements(
+            groovedb::libraryUpsertStatements(library, std::move(version), libraryDisplayName(library, false)));
+}
+
+void SQLMidiConnection::addTagGroupWithTag(std::string groupName, std::string tagName, bool isFactory)
+{
+    queueInsertTagGroup(groupName, isFactory);
+    queueInsertTag(std::move(tagName), std::move(groupName), isFactory);
+}
+
+void SQLMidiConnection::queueInsertTagGroup(std::string groupName, bool isFactory)
+{
+    appendPendingStatements(groovedb::tagGroupInsert(std::move(groupName), isFactory));
+}
+
+void SQLMidiConnection::queueInsertTag(std::string tagName, std::string groupName, bool isFactory)
+{
+    appendPendingStatements(groovedb::tagInsert(std::move(tagName), std::move(groupName), isFactory));
+}
+
+void SQLMidiConnection::queueAddTagToGroove(std::string entityId, std::string tagId, std::string isFactory)
+{
+    appendPendingStatements(groovedb::tagAssignment(std::move(entityId), std::move(tagId), std::move(isFactory)));
+}
+
+void SQLMidiConnection::queueRemoveTagFromGroove(std::string entityId, std::string tagId)
+{
+    appendPendingStatements(groovedb::tagRemoval(std::move(entityId), std::move(tagId)));
+}
+
+int SQLMidiConnection::tagGroovesInFolders(std::vector<std::string> folders, std::vector<std::string> tagIds,
+                                           bool isFactory)
+{
+    const int queued = queueTagGroovesInFolders(std::move(folders), std::move(tagIds), isFactory);
+    return queued != 0 ? queued : runPendingSql(false);
+}
+
+int SQLMidiConnection::queueTagGroovesInFolders(std::vector<std::string> folders, std::vector<std::string> tagIds,
+                                                bool isFactory)
+{
+    std::vector<PendingStatement> statements;
+    const int code = groovedb::folderTagging(folders, tagIds, isFactory, statements);
+    appendPendingStatements(std::move(statements));
+    return code;
+}
+
+int SQLMidiConnection::untagGroovesInFolders(std::vector<std::string> folders, std::vector<std::string> tagIds)
+{
+    const int queued = queueUntagGroovesInFolders(std::move(folders), std::move(tagIds));
+    return queued != 0 ? queued : runPendingSql(false);
+}
+
+int SQLMidiConnection::queueUntagGroovesInFolders(std::vector<std::string> folders, std::vector<std::string> tagIds)
+{
+    std::vector<PendingStatement> statements;
+    const int code = groovedb::folderUntagging(folders, tagIds, statements);
+    appendPendingStatements(std::move(statements));
+    return code;
+}
+
+void SQLMidiConnection::queueInsertKitPiece(std::string name)
+{
+    if (!name.empty())
+        appendPendingStatement("INSERT into KITPIECES(Name) values(?);", {std::move(name)});
+}
+
+void SQLMidiConnection::queueInsertTimeSignature(std::string name)
+{
+    appendPendingStatement("INSERT into TIMESIGS(Name) values(?);", {std::move(name)});
+}
+
+void SQLMidiConnection::queueInsertFileName(std::string name)
+{
+    appendPendingStatement("INSERT into FILENAMES(Name) values(?);", {std::move(name)});
+}
+
+void SQLMidiConnection::queueInsertHeader(std::string name)
+{
+    appendPendingStatement("INSERT into HEADER(Name) values(?);", {std::move(name)});
+}
+
+void SQLMidiConnection::queueDeleteGroove(std::string entityId)
+{
+    appendDeleteById("MIDIENTITY", entityId);
+}
+
+void SQLMidiConnection::queueRenameGroove(std::string entityId, std::string name)
+{
+    buildUpdateStatement("MIDIENTITY", "Name", std::move(name), "ID", std::move(entityId));
 }

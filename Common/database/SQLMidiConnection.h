@@ -96,10 +96,7 @@ public:
     // the running batch or run has ended; then drops the queued statements.
     int abortAndWait() override;
 
-    // Empties and refills ent_fts, rel_fts, RANGES and KITCOUNT in one
-    // pending run: readers keep the old data until it commits, and a failure
-    // leaves it as it was. Answers the run's result (kRefusedBusy while a
-    // background run is active, nothing run).
+    // GrooveSearchData::rebuild on this connection.
     int rebuildFullText() override;
     std::vector<TagGroupInfo> getTags() override;
     std::vector<MidiLibraryInfo> getLibraries() override;
@@ -114,9 +111,7 @@ public:
     // without ranking and sort column, and for columns outside the table.
     std::string orderByClause(bool withRanking) override;
 
-    // Writes the documents of the named grooves again (a groove that no longer
-    // exists loses its document) and recomputes RANGES, KITCOUNT and rel_fts,
-    // all in one pending run. Answers the run's result.
+    // GrooveSearchData::refresh on this connection.
     int refreshFullText(FullTextRefresh changes);
 
     // Filter lists. Id-name pairs in the order SQLite returns the rows.
@@ -254,8 +249,9 @@ public:
     // Counts the inserts into MIDIENTITY in insertedEntities.
     int onRowChanged(int operation, const char* database, const char* table, int64_t rowId) override;
 
-    // Library rows, tags and name tables -------------------------------------
-    // Queued statements wait for the next run. Names, paths and versions are
+    // Library rows, tags and name tables --------------------------------------
+    // Queued statements wait for the next run; the library and tag statements
+    // are built by LibraryRowsSql.h. Names, paths and versions are
     // bound as texts; ids are bound as integers, and an id that is not a
     // decimal integer is logged and queues nothing.
     // Creates the library row (Name and Path both the library text) or
@@ -340,52 +336,21 @@ public:
     // per parent with the library path in its folder replaced by the parent
     // key (no such copy when the folder does not contain the library path).
     std::vector<FavoriteEntry> getFavoriteFilesWithParents();
-    // The cached library list (SQLConnection::libraries).
-    const std::vector<MidiLibraryInfo>& libraryRows() const override { return libraries; }
-
-    // Cleanup and record maintenance -----------------------------------------
-    // Deletes the LIBRARY, PATHS, FILENAMES and HEADER rows no groove refers
-    // to, in savepoint "Cleanup". Answers the first failure's code.
-    int cleanupUnreferencedRows();
-    // Queues (executeQueue runs it) the removal of the folder and every
-    // folder below it: a case-sensitive prefix ending on a folder boundary,
-    // backslashes read as "/". Their grooves go with them.
-    void queueRemovePathsLike(std::string folder);
-    // Deletes the library with that path and its grooves at once.
-    int removeLibraryByPath(std::string libraryPath);
     // value "0" or "1"; runs at once.
     int setFavorite(std::string entityId, std::string value);
     int setFavoriteByFile(std::string folderPath, std::string fileName, std::string value) override;
     // Marks every groove one of the entries names, in one transaction
     // whatever the number of entries. Answers the run's result.
     int markFavorites(const std::vector<FavoriteEntry>& entries);
-    // Queue the update among the pending statements; a priority that is not
-    // an integer text, or an id that is no decimal id, is logged and queues
-    // nothing.
-    void queueSetPriority(std::string entityId, std::string priority);
-    void queueSetGenre(std::string entityId, std::string genreId);
-    // An existing name adds nothing.
+    // The cached library list (SQLConnection::libraries).
+    const std::vector<MidiLibraryInfo>& libraryRows() const override { return libraries; }
+
+    // Record maintenance (GrooveMaintenance.h) on this connection.
+    void queueRemovePathsLike(std::string folder);
+    int removeLibraryByPath(std::string libraryPath);
     int addGenre(std::string name);
-    // False, with a log line, when no row changed: an unknown id, or a name
-    // another genre has.
     bool renameGenre(std::string genreId, std::string name);
-    // Moves the genre's grooves to 'Any' and deletes the genre, as one unit;
-    // 'Any' itself is refused. False, with a log line, when nothing was deleted.
     bool deleteGenre(std::string genreId);
-    // Adds a factory tag to the group with that id at once (a new tag of the
-    // tag editor). False, with a log line, for a group id that is no decimal
-    // id or an insert that fails.
-    bool addFactoryTag(const std::string& tagName, const std::string& groupId);
-    // Re-points a groove file that was renamed or moved; false when the
-    // groove is unknown or its new place is taken.
-    bool moveGrooveFile(std::string oldFolder, std::string newFolder, std::string oldFileName,
-                        std::string newFileName, std::string libraryPath, std::string header);
-    int deleteGrooveByFile(std::string folderPath, std::string fileName, std::string libraryPath);
-    // Re-points the folder and every folder below it (case-sensitive prefix on
-    // a folder boundary) and gives the grooves directly in it the new folder's
-    // name as header, as one unit. False, with a log line and nothing
-    // changed, when a new path exists already or the move fails.
-    bool moveFolder(std::string oldFolder, std::string newFolder);
 
     // Writes the library with that path, ids kept, into a new file beside
     // targetPath in one transaction, checks it and renames it over
@@ -532,19 +497,6 @@ private:
     // (folder, file name, libraryColumn) of the favourites, of one library
     // when the id is not empty.
     std::vector<FavoriteEntry> favoriteEntries(const char* libraryColumn, const std::string& libraryId);
-    // The search data of the library with that path around the replacement
-    // of its grooves: before, its distinct documents leave rel_fts (each
-    // names its library, which no other library's documents do); after, the
-    // documents, distinct documents and kit counts of its new grooves, and
-    // the value ranges again. The deleted grooves' documents and kit counts
-    // go with them.
-    static PendingStatement libraryDistinctDocumentsRemoval(const std::string& libraryPath);
-    static std::vector<PendingStatement> librarySearchDataStatements(const std::string& libraryPath);
-    // The statements queueLibraryUpsert queues.
-    std::vector<PendingStatement> libraryUpsertStatements(const std::string& library, std::string version);
-    // The folder texts as bound whole-folder prefixes; empty ones are logged
-    // and left out.
-    std::vector<std::string> folderPrefixes(const std::vector<std::string>& folders, const char* what);
 
     // The analysis shared by both adds; false (logged where the rules say so)
     // when the groove cannot be stored.

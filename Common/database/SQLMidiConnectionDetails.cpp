@@ -1,6 +1,8 @@
 // One groove in detail (row, kit pieces, tags by group), the tag tests the
-// song-part suggestions rely on, and the candidates of a song part nearest
-// in intensity.
+// song-part suggestions rely on, the candidates of a song part nearest in
+// intensity, and the favourites: their lists and their marks.
+#include <sqlite3.h>
+
 #include <charconv>
 
 #include "database/FolderPrefix.h"
@@ -231,4 +233,62 @@ std::vector<FavoriteEntry> SQLMidiConnection::getFavoriteFilesWithParents()
         }
     }
     return entries;
+}
+
+int SQLMidiConnection::setFavorite(std::string entityId, std::string value)
+{
+    if (value != "0" && value != "1")
+    {
+        logError("Not a favourite mark: '%s'\n", value.c_str());
+        return SQLITE_MISUSE;
+    }
+    if (!groovedb::isDecimalId(entityId))
+    {
+        logError("Not a groove id: '%s'\n", entityId.c_str());
+        return SQLITE_MISUSE;
+    }
+    buildUpdateStatement("MIDIENTITY", "Favorite", std::move(value), "ID", std::move(entityId), true);
+    return runPendingSql(false);
+}
+
+int SQLMidiConnection::setFavoriteByFile(std::string folderPath, std::string fileName, std::string value)
+{
+    const std::string entityId = findEntityIdByFile(folderPath, fileName);
+    if (entityId.empty())
+        return SQLITE_OK;
+    return setFavorite(entityId, std::move(value));
+}
+
+int SQLMidiConnection::markFavorites(const std::vector<FavoriteEntry>& entries)
+{
+    if (entries.empty())
+        return SQLITE_OK;
+    if (!idle.load(std::memory_order_acquire))
+        return kRefusedBusy;
+    // The entries go into a temporary table, one bound insert each, and one
+    // join marks them all: no statement grows with the number of entries
+    // (an OR of one term per entry hits SQLite's expression depth limit at
+    // a few hundred).
+    setPendingSql("CREATE TEMP TABLE IF NOT EXISTS favorite_marks(Path text, FileName text, LibraryPath text);"
+                  "DELETE FROM temp.favorite_marks;");
+    for (const FavoriteEntry& entry : entries)
+    {
+        appendPendingStatement("INSERT INTO temp.favorite_marks(Path, FileName, LibraryPath) values(?,?,?);",
+                               {entry.path, entry.fileName, entry.libraryPath});
+    }
+    appendPendingSql("UPDATE MIDIENTITY SET FAVORITE = 1 where ID in(select MIDIENTITY.ID from temp.favorite_marks F"
+                     " join PATHS on(PATHS.Path = F.Path) join FILENAMES on(FILENAMES.Name = F.FileName)"
+                     " join LIBRARY on(LIBRARY.Path = F.LibraryPath)"
+                     " join MIDIENTITY on(MIDIENTITY.PathID = PATHS.ID and MIDIENTITY.FilenameID = FILENAMES.ID"
+                     " and MIDIENTITY.LibraryID = LIBRARY.ID));"
+                     "DROP TABLE temp.favorite_marks;");
+    suppressCallbacks.store(true, std::memory_order_release);
+    const int code = runPendingSql(false);
+    if (code != SQLITE_OK)
+    {
+        suppressCallbacks.store(false, std::memory_order_release);
+        // A failed run is rolled back; the temporary table must not linger.
+        exec("DROP TABLE IF EXISTS temp.favorite_marks;");
+    }
+    return code;
 }

@@ -9,9 +9,11 @@
 #include <sqlite3.h>
 
 #include "database/GrooveRows.h"
+#include "database/GrooveSearchData.h"
 #include "database/LibraryDatabaseCheck.h"
 #include "database/LibraryExportSql.h"
 #include "database/LibraryMergeSql.h"
+#include "database/LibraryRowsSql.h"
 #include "foundation/Log.h"
 #include "database/SQLErrorLog.h"
 #include "database/SQLMidiConnection.h"
@@ -100,11 +102,13 @@ bool SQLMidiConnection::replaceLibraryFromDatabase(const std::string& databasePa
         merge.push_back(plainStatement(sql));
     std::vector<PendingStatement> removal;
     if (updateSearchData)
-        removal.push_back(libraryDistinctDocumentsRemoval(libraryPath));
+        removal.push_back(GrooveSearchData::libraryDistinctDocumentsRemoval(libraryPath));
     removal.push_back(boundStatement("DELETE FROM main.LIBRARY where Path=?;", {libraryPath}));
     const bool ok = runMergeStatements(removal) && readSource(merge)
-                    && runMergeStatements(libraryUpsertStatements(libraryPath, sourceLibraries.front().version))
-                    && (!updateSearchData || runMergeStatements(librarySearchDataStatements(libraryPath)));
+                    && runMergeStatements(groovedb::libraryUpsertStatements(
+                        libraryPath, sourceLibraries.front().version, libraryDisplayName(libraryPath, false)))
+                    && (!updateSearchData
+                        || runMergeStatements(GrooveSearchData::librarySearchDataStatements(libraryPath)));
     return finishMerge(ok);
 }
 

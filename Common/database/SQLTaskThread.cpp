@@ -1,8 +1,8 @@
 #include "database/SQLTaskThread.h"
 
-#include "database/SQLConnection.h"
+#include "database/SQLBatch.h"
 
-SQLTaskThread::SQLTaskThread(SQLConnection& connection, const char* name, std::function<void()> work)
+SQLTaskThread::SQLTaskThread(SQLBatch& connection, const char* name, std::function<void()> work)
     : connection_(connection), work_(std::move(work))
 {
     setName(name);

@@ -7,19 +7,19 @@
 
 #include "foundation/Thread.h"
 
-class SQLConnection;
+class SQLBatch;
 
 class SQLTaskThread : public Thread
 {
 public:
     // name: the thread's name in debuggers and process listings.
-    SQLTaskThread(SQLConnection& connection, const char* name, std::function<void()> work);
+    SQLTaskThread(SQLBatch& connection, const char* name, std::function<void()> work);
     ~SQLTaskThread() override;
 
 protected:
     int run() override;
 
 private:
-    SQLConnection& connection_;
+    SQLBatch& connection_;
     std::function<void()> work_;
 };

@@ -7,6 +7,7 @@
 
 #include "database/LibraryDatabaseCheck.h"
 #include "database/SQLFavoriteConnection.h"
+#include "database/GrooveMaintenance.h"
 #include "database/SQLMidiConnection.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
@@ -284,7 +285,7 @@ bool ProviderLibraryScan::finishScan(bool rebuildSearchData)
         return false;
     SQLMidiConnection* user = userConnection_.get();
     SQLMidiConnection* online = connections_.onlineConnection.get();
-    user->cleanupUnreferencedRows();
+    GrooveMaintenance(*user).cleanupUnreferencedRows();
 
     // Favourites: those of the online catalogue's grooves first, then the
     // ones the favourites file kept. The file is emptied only after its marks

@@ -8,6 +8,7 @@
 
 #include "database/LibraryDatabaseCheck.h"
 #include "database/SQLFavoriteConnection.h"
+#include "database/GrooveMaintenance.h"
 #include "database/SQLMidiConnection.h"
 #include "foundation/DirIterator.h"
 #include "foundation/FileSystem.h"
@@ -216,7 +217,7 @@ bool ProviderOnlineRefresh::finishOnlineRefresh(SQLMidiConnection& user, bool in
     }
     if (onlineRefreshStopped())
         return false;
-    online.cleanupUnreferencedRows();
+    GrooveMaintenance(online).cleanupUnreferencedRows();
     if (onlineRefreshStopped())
         return false;
     statusText_("Creating database...");

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "database/GrooveLibraryList.h"
-#include "database/SQLConnection.h"
+#include "database/QueryCancellation.h"
 #include "foundation/Log.h"
 #include "provider/FilterColumn.h"
 #include "provider/ProviderResultList.h"
@@ -122,7 +122,7 @@ void ProviderQueryHandOver::storeRow(MidiEntityInfo row)
 void ProviderQueryHandOver::onQueryDone()
 {
     // No further rows are taken until the next search clears the flag.
-    if (SQLConnection* connection = searchingConnection_.load(std::memory_order_acquire))
+    if (QueryCancellation* connection = searchingConnection_.load(std::memory_order_acquire))
         connection->setCancelled(true);
     queryFinished_.store(true, std::memory_order_release);
 }

@@ -18,7 +18,7 @@
 
 class GrooveLibraryFolders;
 class GrooveLibraryList;
-class SQLConnection;
+class QueryCancellation;
 struct FilterValueRanges;
 struct ProviderResultList;
 
@@ -73,7 +73,7 @@ struct ProviderQueryHandOver
     std::vector<MidiEntityInfo> incomingResults;  // guarded by incomingLock_
     std::atomic<bool> queryFinished_{false};
     // The connection the running search was started on.
-    std::atomic<SQLConnection*> searchingConnection_{nullptr};
+    std::atomic<QueryCancellation*> searchingConnection_{nullptr};
     // The missing-file list, handed over by its worker.
     std::vector<MidiEntityInfo> missingFiles_;  // guarded by incomingLock_
     std::atomic<bool> missingFilesReady_{false};

@@ -7,6 +7,7 @@
 
 #include "database/FullTextRefresh.h"
 #include "database/QueryOnce.h"
+#include "database/GrooveMaintenance.h"
 #include "database/SQLMidiConnection.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
@@ -165,7 +166,9 @@ bool ProviderUserMidiFiles::moveUserMidiFile(const std::string& oldFolder, const
     userConnection_->abortAndWait();
     ForegroundWork work(*userConnection_);
     const std::string id = userFileGrooveId(*userConnection_, oldFolder, oldName, libraryPath);
-    if (id.empty() || !userConnection_->moveGrooveFile(oldFolder, newFolder, oldName, newName, libraryPath, header))
+    if (id.empty()
+        || !GrooveMaintenance(*userConnection_).moveGrooveFile(oldFolder, newFolder, oldName, newName, libraryPath,
+                                                                header))
         return false;
     // The document carries the groove's name and folder.
     if (userConnection_->refreshFullText(grooveRefresh(id)) != 0)
@@ -181,7 +184,7 @@ bool ProviderUserMidiFiles::removeUserMidiFile(const std::string& folder, const 
     userConnection_->abortAndWait();
     ForegroundWork work(*userConnection_);
     const std::string id = userFileGrooveId(*userConnection_, folder, name, libraryPath);
-    if (id.empty() || userConnection_->deleteGrooveByFile(folder, name, libraryPath) != 0)
+    if (id.empty() || GrooveMaintenance(*userConnection_).deleteGrooveByFile(folder, name, libraryPath) != 0)
         return false;
     // A groove that is gone loses its document; the filter data are counted again.
     if (userConnection_->refreshFullText(grooveRefresh(id)) != 0)
@@ -195,7 +198,7 @@ bool ProviderUserMidiFiles::moveUserMidiFolder(const std::string& oldFolder, con
         return false;
     userConnection_->abortAndWait();
     ForegroundWork work(*userConnection_);
-    if (!userConnection_->moveFolder(oldFolder, newFolder))
+    if (!GrooveMaintenance(*userConnection_).moveFolder(oldFolder, newFolder))
         return false;
     if (userConnection_->refreshFullText({{}, {newFolder}}) != 0)
         logError("User MIDI: the search data below %s were not refreshed\n", newFolder.c_str());

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "database/SQLFavoriteConnection.h"
+#include "database/GrooveMaintenance.h"
 #include "database/SQLMidiConnection.h"
 #include "database/SQLQuery.h"
 #include "foundation/FileSystem.h"
@@ -201,7 +202,7 @@ bool ProviderUserMidiJobs::removeUserMidiFolderJob(const std::string& folder, SQ
     c->removeLibraryByPath(folder);
     if (!enterPhaseUnlessCancelled(1))
         return false;
-    c->cleanupUnreferencedRows();
+    GrooveMaintenance(*c).cleanupUnreferencedRows();
     if (hooks_.operationCancelled())
         return false;
     c->rebuildRelFts();

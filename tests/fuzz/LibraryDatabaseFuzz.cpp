@@ -13,6 +13,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 
 #include "database/LibraryDatabaseCheck.h"
+#include "database/GrooveMaintenance.h"
 #include "database/SQLMidiConnection.h"
 
 #include <sqlite3.h>
@@ -112,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                      == "0",
                                  "a merged folder outside the MIDI folders");
             user->removeLibraryByPath(library);
-            user->cleanupUnreferencedRows();
+            GrooveMaintenance(*user).cleanupUnreferencedRows();
         } else {
             fuzzsupport::require(contents() == before, "a failed merge changed the user database");
         }

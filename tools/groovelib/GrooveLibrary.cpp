@@ -359,6 +359,22 @@ bool buildLibraryDatabase(const BuildOptions& options, BuildReport& report, std:
     return true;
 }
 
+int currentLibraryGrooves(const std::string& databasePath, const std::string& library, const std::string& version)
+{
+    SQLMidiConnection connection(databasePath, nullptr);
+    if (connection.open(1, 0, true) != 0)
+        return -1;
+    bool current = connection.getSchemaVersion() == SQLMidiConnection::kSchemaVersion;
+    if (current) {
+        current = false;
+        for (const MidiLibraryInfo& row : connection.getLibraries())
+            current = current || (row.path == library && row.version == version);
+    }
+    const int grooves = current ? connection.countEntitiesOfLibraryPath(library) : -1;
+    connection.close();
+    return grooves;
+}
+
 std::string describe(const BuildReport& report)
 {
     std::ostringstream out;

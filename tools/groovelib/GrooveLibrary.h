@@ -63,6 +63,13 @@ struct BuildReport
 // grooves than were added; the target is then untouched.
 bool buildLibraryDatabase(const BuildOptions& options, BuildReport& report, std::string& error);
 
+// The grooves of the library in the database at that path when the
+// database is of the current schema and holds the library at that version;
+// -1 when it cannot be opened, is of another schema or lacks the library at
+// that version.
+int currentLibraryGrooves(const std::string& databasePath, const std::string& library,
+                          const std::string& version = kDefaultLibraryVersion);
+
 // The report as text lines (counts by genre, type, time signature, part,
 // feel and play style; sizes; time).
 std::string describe(const BuildReport& report);

@@ -10,7 +10,6 @@
 #include "tools/groovelib/GrooveLibrary.h"
 #include "foundation/Log.h"
 #include "foundation/Registry.h"
-#include "database/SQLMidiConnection.h"
 #include "foundation/StringUtil.h"
 #include "foundation/WriteableFolders.h"
 
@@ -38,18 +37,8 @@ bool isCurrent(const fs::path& database, const fs::path& libraryFolder, const st
     std::error_code ec;
     if (!fs::is_regular_file(database, ec) || !fs::is_directory(libraryFolder, ec))
         return false;
-    SQLMidiConnection connection(database.string(), nullptr);
-    if (connection.open(1, 0, true) != 0)
-        return false;
-    bool current = connection.getSchemaVersion() == SQLMidiConnection::kSchemaVersion;
-    if (current) {
-        current = false;
-        for (const MidiLibraryInfo& row : connection.getLibraries())
-            current = current || (row.path == library && row.version == groovelib::kDefaultLibraryVersion);
-    }
-    const int grooves = current ? connection.countEntitiesOfLibraryPath(library) : 0;
-    connection.close();
-    return current && grooves > 0 && grooves == countMidiFiles(libraryFolder);
+    const int grooves = groovelib::currentLibraryGrooves(database.string(), library);
+    return grooves > 0 && grooves == countMidiFiles(libraryFolder);
 }
 
 // Moves from over to, replacing what is there.

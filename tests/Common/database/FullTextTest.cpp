@@ -8,6 +8,7 @@
 
 #include "tests/Common/foundation/LogCapture.h"
 #include "tests/Common/database/DatabaseTestSupport.h"
+#include "database/GrooveSearchData.h"
 #include "database/SQLMidiConnection.h"
 
 using dbtest::sqliteCli;
@@ -59,7 +60,7 @@ protected:
 TEST_F(FullText, RebuiltDocumentsAndTablesMatchTheBaseTables)
 {
     LogCapture log;
-    EXPECT_EQ(connection->rebuildFullText(), 0);
+    EXPECT_EQ(GrooveSearchData(*connection).rebuild(), 0);
     EXPECT_EQ(log.errors(), "");
 
     testsupport::writeFile(dir.file("documents.txt"), sqliteCli(file, "select docid, content from ent_fts"));
@@ -89,7 +90,7 @@ TEST_F(FullText, GroovesWithEqualDocumentsShareOneRelFtsRow)
                               "WHERE ID = 900001; INSERT INTO REL_ENT_TAGS VALUES(900010, 17, 0), (900010, 4, 0);"
                               "INSERT INTO REL_ENT_KITS VALUES(900010, 30), (900010, 12);"),
               "");
-    EXPECT_EQ(connection->rebuildFullText(), 0);
+    EXPECT_EQ(GrooveSearchData(*connection).rebuild(), 0);
     const std::string twin = "(select content from ent_fts where docid = 900001)";
     EXPECT_EQ(count("select count(*) from ent_fts where content = " + twin), "2");
     EXPECT_EQ(count("select count(*) from rel_fts where content = " + twin), "1");
@@ -102,7 +103,7 @@ TEST(FullTextEmpty, EmptyDatabaseRebuildsToEmptyTablesAndOneRangesRowOfNulls)
     const std::string file = dir.file("empty.db");
     SQLMidiConnection connection(file, nullptr);
     ASSERT_EQ(connection.open(0, 0, true), 0);
-    EXPECT_EQ(connection.rebuildFullText(), 0);
+    EXPECT_EQ(GrooveSearchData(connection).rebuild(), 0);
     EXPECT_EQ(sqliteCli(file, "select count(*) from ent_fts; select count(*) from rel_fts; "
                               "select count(*) from KITCOUNT; select count(*), count(minTempo) from RANGES;"),
               "0\n0\n0\n1|0\n");
@@ -111,7 +112,7 @@ TEST(FullTextEmpty, EmptyDatabaseRebuildsToEmptyTablesAndOneRangesRowOfNulls)
 
 TEST_F(FullText, FailedRebuildLeavesTheEarlierSearchDataInPlace)
 {
-    ASSERT_EQ(connection->rebuildFullText(), 0);
+    ASSERT_EQ(GrooveSearchData(*connection).rebuild(), 0);
     const std::string before = sqliteCli(file, "select docid, content from ent_fts order by docid");
     const std::string ranges = sqliteCli(file, "select * from RANGES");
     // The last statements of the rebuild fail after the documents are gone.
@@ -120,7 +121,7 @@ TEST_F(FullText, FailedRebuildLeavesTheEarlierSearchDataInPlace)
                               "VALUES(1); END;"),
               "");
     LogCapture log;
-    EXPECT_NE(connection->rebuildFullText(), 0);
+    EXPECT_NE(GrooveSearchData(*connection).rebuild(), 0);
     EXPECT_NE(log.errors().find("refused"), std::string::npos);
     EXPECT_EQ(sqliteCli(file, "select docid, content from ent_fts order by docid"), before);
     EXPECT_EQ(sqliteCli(file, "select * from RANGES"), ranges);
@@ -210,7 +211,7 @@ TEST(FullTextRefresh, RewritesTheNamedGroovesAndTheFoldersBelowAPrefixOnly)
                         "INSERT INTO MIDIENTITY(ID, Name, FilenameID, PathID, LibraryID, Tempo, TimeSigID, "
                         "ResolutionID, GenreID) SELECT ID, 'g', 1, ID, 1, 100 + ID, 3, 3, 1 FROM PATHS;"),
               "");
-    connection.rebuildFullText();
+    GrooveSearchData(connection).rebuild();
     ASSERT_EQ(sqliteCli(file, "INSERT INTO REL_ENT_TAGS SELECT ID, 2, 0 FROM MIDIENTITY; UPDATE MIDIENTITY SET "
                               "Tempo = 300 WHERE ID = 5;"),
               "");
@@ -219,7 +220,7 @@ TEST(FullTextRefresh, RewritesTheNamedGroovesAndTheFoldersBelowAPrefixOnly)
     FullTextRefresh changes;
     changes.grooveIds = {5, 5, 77};   // 77: no such groove
     changes.folderPrefixes = {"Rock", "It's Rock/", "x' OR 1=1 --"};
-    connection.refreshFullText(changes);
+    GrooveSearchData(connection).refresh(changes);
     EXPECT_EQ(sqliteCli(file, "select docid, content from ent_fts order by docid"),
               "1|all l1 s3 r3 g1 t2\n2|all l1 s3 r3 g1 t2\n3|all l1 s3 r3 g1\n4|all l1 s3 r3 g1\n"
               "5|all l1 s3 r3 g1 t2\n6|all l1 s3 r3 g1 t2\n");
@@ -232,7 +233,7 @@ TEST(FullTextRefresh, RewritesTheNamedGroovesAndTheFoldersBelowAPrefixOnly)
                               "INSERT INTO KITPIECES(ID, Name) VALUES(1, 'Kick');"
                               "INSERT INTO REL_ENT_KITS VALUES(3, 1);"),
               "");
-    connection.refreshFullText({});
+    GrooveSearchData(connection).refresh({});
     EXPECT_EQ(sqliteValue(file, "select content from ent_fts where docid = 1"), "all l1 s3 r3 g1 t2");
     EXPECT_EQ(sqliteCli(file, "select minTempo from RANGES; select * from KITCOUNT"), "40\n3|1\n");
     connection.close();

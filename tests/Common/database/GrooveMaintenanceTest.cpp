@@ -11,6 +11,7 @@
 
 #include "tests/Common/foundation/LogCapture.h"
 #include "tests/Common/database/DatabaseTestSupport.h"
+#include "database/GrooveMaintenance.h"
 #include "database/SQLMidiConnection.h"
 
 using dbtest::sqliteCli;
@@ -27,7 +28,7 @@ std::vector<std::string> lines(const std::string& text)
     return out;
 }
 
-class GrooveMaintenance : public dbtest::GrooveDatabaseTest
+class RecordMaintenance : public dbtest::GrooveDatabaseTest
 {
 protected:
 
@@ -63,7 +64,7 @@ const std::vector<std::string> kLookAlikeFolders = {"/Midi/Rock/", "/Midi/Rock/F
                                                     "/Midi/rock/", "/Midi/Ro_k/", "/Midi/100%/", "/Midi/It's Rock/",
                                                     "/Other/Midi/Rock/"};
 
-TEST_F(GrooveMaintenance, FolderRemovalTakesTheFolderAndWhatLiesBelowItOnly)
+TEST_F(RecordMaintenance, FolderRemovalTakesTheFolderAndWhatLiesBelowItOnly)
 {
     addGrooves("/Midi", kLookAlikeFolders, "H");
     const struct
@@ -80,7 +81,7 @@ TEST_F(GrooveMaintenance, FolderRemovalTakesTheFolderAndWhatLiesBelowItOnly)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.removed);
-        connection->queueRemovePathsLike(c.removed);
+        GrooveMaintenance(*connection).queueRemovePathsLike(c.removed);
         ASSERT_EQ(connection->executeQueue(), 0);
         EXPECT_EQ(paths(), std::string(c.left) + "\n");
         // The grooves of the removed folders went with them, no others.
@@ -88,7 +89,7 @@ TEST_F(GrooveMaintenance, FolderRemovalTakesTheFolderAndWhatLiesBelowItOnly)
     }
 }
 
-TEST_F(GrooveMaintenance, FolderMoveRewritesTheFolderAndItsSubfoldersAndRenamesTheirHeader)
+TEST_F(RecordMaintenance, FolderMoveRewritesTheFolderAndItsSubfoldersAndRenamesTheirHeader)
 {
     addGrooves("C:/Midi", {"C:/Midi/Rock/", "C:/Midi/Rockabilly/", "C:/Midi/rock/", "C:/Midi/Ro_k/"}, "Rock");
     addGrooves("C:/Midi/Rock/Fills", {"C:/Midi/Rock/Fills/"}, "Fills");
@@ -100,7 +101,7 @@ TEST_F(GrooveMaintenance, FolderMoveRewritesTheFolderAndItsSubfoldersAndRenamesT
                                    std::pair {"C:\\Midi\\Pop Rock", "C:\\Midi\\Rock"}})
     {
         SCOPED_TRACE(from);
-        ASSERT_TRUE(connection->moveFolder(from, to));
+        ASSERT_TRUE(GrooveMaintenance(*connection).moveFolder(from, to));
         const std::string moved = std::string(to).find("Pop") != std::string::npos ? "Pop Rock" : "Rock";
         // Grooves directly in the folder take its name as header, those in
         // Fills keep theirs, the look-alikes keep "Rock".
@@ -120,56 +121,60 @@ TEST_F(GrooveMaintenance, FolderMoveRewritesTheFolderAndItsSubfoldersAndRenamesT
 
     // A move onto a folder that exists is refused as a whole.
     LogCapture log;
-    EXPECT_FALSE(connection->moveFolder("C:/Midi/Rock/", "C:/Midi/rock/"));
+    EXPECT_FALSE(GrooveMaintenance(*connection).moveFolder("C:/Midi/Rock/", "C:/Midi/rock/"));
     EXPECT_NE(log.errors().find("C:/Midi/rock/ exists already"), std::string::npos) << log.errors();
     EXPECT_EQ(paths(), before);
-    EXPECT_FALSE(connection->moveFolder("C:/Midi/Rock/", "C:/Midi/Rock/Deeper/"));
+    EXPECT_FALSE(GrooveMaintenance(*connection).moveFolder("C:/Midi/Rock/", "C:/Midi/Rock/Deeper/"));
     EXPECT_EQ(paths(), before);
 }
 
-TEST_F(GrooveMaintenance, GrooveFilesRenamedMovedAndDeleted)
+TEST_F(RecordMaintenance, GrooveFilesRenamedMovedAndDeleted)
 {
     addGrooves("/Midi", {"/Midi/Rock/", "/Midi/Jazz/"}, "Rock");
     const std::string id = value("SELECT M.ID FROM MIDIENTITY M JOIN PATHS P ON P.ID=M.PathID WHERE P.Path='/Midi/Rock/'");
 
-    ASSERT_TRUE(connection->moveGrooveFile("/Midi/Rock/", "/Midi/Rock/", "1.mid", "Verse.mid", "/Midi", ""));
+    ASSERT_TRUE(GrooveMaintenance(*connection).moveGrooveFile("/Midi/Rock/", "/Midi/Rock/",
+                                                              "1.mid", "Verse.mid", "/Midi", ""));
     EXPECT_EQ(sqliteCli(file, "SELECT M.ID, M.Name, F.Name, P.Path, H.Name FROM MIDIENTITY M JOIN PATHS P ON"
                               " P.ID=M.PathID JOIN FILENAMES F ON F.ID=M.FilenameID JOIN HEADER H ON H.ID=M.HeaderID"
                               " WHERE M.ID=" + id),
               id + "|Verse|Verse.mid|/Midi/Rock/|Rock\n");
-    ASSERT_TRUE(connection->moveGrooveFile("/Midi/Rock/", "/Midi/New/", "Verse.mid", "Verse.mid", "/Midi", "New"));
+    ASSERT_TRUE(GrooveMaintenance(*connection).moveGrooveFile("/Midi/Rock/", "/Midi/New/",
+                                                              "Verse.mid", "Verse.mid", "/Midi", "New"));
     EXPECT_EQ(sqliteCli(file, "SELECT P.Path, H.Name FROM MIDIENTITY M JOIN PATHS P ON P.ID=M.PathID"
                               " JOIN HEADER H ON H.ID=M.HeaderID WHERE M.ID=" + id),
               "/Midi/New/|New\n");
     // Unknown groove, and a place another groove holds.
-    EXPECT_FALSE(connection->moveGrooveFile("/Midi/Rock/", "/Midi/X/", "Verse.mid", "X.mid", "/Midi", ""));
+    EXPECT_FALSE(GrooveMaintenance(*connection).moveGrooveFile("/Midi/Rock/", "/Midi/X/",
+                                                               "Verse.mid", "X.mid", "/Midi", ""));
     {
         LogCapture log;
-        EXPECT_FALSE(connection->moveGrooveFile("/Midi/New/", "/Midi/Jazz/", "Verse.mid", "1.mid", "/Midi", ""));
+        EXPECT_FALSE(GrooveMaintenance(*connection).moveGrooveFile("/Midi/New/", "/Midi/Jazz/",
+                                                                   "Verse.mid", "1.mid", "/Midi", ""));
     }
     EXPECT_EQ(value("SELECT P.Path FROM MIDIENTITY M JOIN PATHS P ON P.ID=M.PathID WHERE M.ID=" + id), "/Midi/New/");
 
-    EXPECT_EQ(connection->deleteGrooveByFile("\\Midi\\New\\", "Verse.mid", "/Midi"), 0);
+    EXPECT_EQ(GrooveMaintenance(*connection).deleteGrooveByFile("\\Midi\\New\\", "Verse.mid", "/Midi"), 0);
     EXPECT_EQ(value("SELECT count(*) FROM MIDIENTITY"), "1");
 }
 
-TEST_F(GrooveMaintenance, GenresKeepTheirGroovesAndReportWhatTheyRefuse)
+TEST_F(RecordMaintenance, GenresKeepTheirGroovesAndReportWhatTheyRefuse)
 {
     addGrooves("/Midi", {"/Midi/A/", "/Midi/B/"}, "H");
-    ASSERT_EQ(connection->addGenre("Metal"), 0);
-    ASSERT_EQ(connection->addGenre("Metal"), 0);
+    ASSERT_EQ(GrooveMaintenance(*connection).addGenre("Metal"), 0);
+    ASSERT_EQ(GrooveMaintenance(*connection).addGenre("Metal"), 0);
     EXPECT_EQ(value("SELECT count(*) FROM GENRE WHERE Name='Metal'"), "1");
     const std::string metal = value("SELECT ID FROM GENRE WHERE Name='Metal'");
     const std::string any = value("SELECT ID FROM GENRE WHERE Name='Any'");
-    ASSERT_EQ(connection->addGenre("Punk"), 0);
+    ASSERT_EQ(GrooveMaintenance(*connection).addGenre("Punk"), 0);
     const std::string punk = value("SELECT ID FROM GENRE WHERE Name='Punk'");
 
-    connection->queueSetGenre(value("SELECT min(ID) FROM MIDIENTITY"), metal);
-    connection->queueSetPriority(value("SELECT min(ID) FROM MIDIENTITY"), "7");
+    GrooveMaintenance(*connection).queueSetGenre(value("SELECT min(ID) FROM MIDIENTITY"), metal);
+    GrooveMaintenance(*connection).queueSetPriority(value("SELECT min(ID) FROM MIDIENTITY"), "7");
     {
         LogCapture log;
-        connection->queueSetPriority(value("SELECT min(ID) FROM MIDIENTITY"), "high");
-        connection->queueSetGenre("1 OR 1=1", metal);
+        GrooveMaintenance(*connection).queueSetPriority(value("SELECT min(ID) FROM MIDIENTITY"), "high");
+        GrooveMaintenance(*connection).queueSetGenre("1 OR 1=1", metal);
         EXPECT_NE(log.errors().find("Not a priority: 'high'"), std::string::npos);
     }
     ASSERT_EQ(connection->runPendingSql(false), 0);
@@ -177,15 +182,15 @@ TEST_F(GrooveMaintenance, GenresKeepTheirGroovesAndReportWhatTheyRefuse)
     EXPECT_EQ(value("SELECT GenreID || ' ' || Prio FROM MIDIENTITY ORDER BY ID LIMIT 1"), metal + " 7");
 
     LogCapture log;
-    EXPECT_FALSE(connection->renameGenre(metal, "Punk"));
+    EXPECT_FALSE(GrooveMaintenance(*connection).renameGenre(metal, "Punk"));
     EXPECT_NE(log.errors().find("another genre has that name"), std::string::npos);
-    EXPECT_TRUE(connection->renameGenre(metal, "Heavy Metal"));
+    EXPECT_TRUE(GrooveMaintenance(*connection).renameGenre(metal, "Heavy Metal"));
     EXPECT_EQ(value("SELECT Name FROM GENRE WHERE ID=" + metal), "Heavy Metal");
 
-    EXPECT_FALSE(connection->deleteGenre(any));
-    EXPECT_TRUE(connection->deleteGenre(punk));   // unused
-    EXPECT_TRUE(connection->deleteGenre(metal));  // used: its groove moves to 'Any'
-    EXPECT_FALSE(connection->deleteGenre(metal));
+    EXPECT_FALSE(GrooveMaintenance(*connection).deleteGenre(any));
+    EXPECT_TRUE(GrooveMaintenance(*connection).deleteGenre(punk));   // unused
+    EXPECT_TRUE(GrooveMaintenance(*connection).deleteGenre(metal));  // used: its groove moves to 'Any'
+    EXPECT_FALSE(GrooveMaintenance(*connection).deleteGenre(metal));
     EXPECT_EQ(value("SELECT count(*) || ' ' || sum(GenreID = " + any + ") FROM MIDIENTITY"), "2 2");
     EXPECT_EQ(value("SELECT count(*) FROM GENRE"), "1");
     // The moved groove's search document names its new genre.
@@ -193,7 +198,7 @@ TEST_F(GrooveMaintenance, GenresKeepTheirGroovesAndReportWhatTheyRefuse)
     EXPECT_EQ(value("SELECT count(*) FROM ent_fts WHERE content MATCH 'g" + metal + "'"), "0");
 }
 
-TEST_F(GrooveMaintenance, CleanupRemovesUnreferencedNamesDespiteNullReferences)
+TEST_F(RecordMaintenance, CleanupRemovesUnreferencedNamesDespiteNullReferences)
 {
     addGrooves("LibA", {"LibA/1/", "LibA/2/"}, "HA");
     addGrooves("LibB", {"LibB/1/"}, "HB");
@@ -201,12 +206,12 @@ TEST_F(GrooveMaintenance, CleanupRemovesUnreferencedNamesDespiteNullReferences)
                   "INSERT INTO LIBRARY(Name, Path) VALUES('empty', 'empty');"
                   "UPDATE MIDIENTITY SET HeaderID = NULL WHERE PathID = (SELECT ID FROM PATHS WHERE Path='LibA/2/');"),
               "");
-    ASSERT_EQ(connection->removeLibraryByPath("LibB"), 0);
+    ASSERT_EQ(GrooveMaintenance(*connection).removeLibraryByPath("LibB"), 0);
     // Its grooves went at once; its folder and header only with the cleanup.
     EXPECT_EQ(value("SELECT count(*) FROM MIDIENTITY"), "2");
     EXPECT_EQ(value("SELECT count(*) FROM PATHS WHERE Path='LibB/1/'"), "1");
 
-    ASSERT_EQ(connection->cleanupUnreferencedRows(), 0);
+    ASSERT_EQ(GrooveMaintenance(*connection).cleanupUnreferencedRows(), 0);
     EXPECT_EQ(sqliteCli(file, "SELECT group_concat(Name) FROM (SELECT Name FROM HEADER ORDER BY Name);"
                               "SELECT group_concat(Path) FROM (SELECT Path FROM LIBRARY ORDER BY Path);"
                               "SELECT group_concat(Path) FROM (SELECT Path FROM PATHS ORDER BY Path);"
@@ -214,7 +219,7 @@ TEST_F(GrooveMaintenance, CleanupRemovesUnreferencedNamesDespiteNullReferences)
               "HA\nLibA\nLibA/1/,LibA/2/\n1\n");
 }
 
-TEST_F(GrooveMaintenance, FavouritesOfAnyNumberAreMarkedExactly)
+TEST_F(RecordMaintenance, FavouritesOfAnyNumberAreMarkedExactly)
 {
     ASSERT_TRUE(dbtest::makeGrooveDatabase(dir.file("many.db"), 10400, 2, 6, 5));
     reopen("many.db");
@@ -253,7 +258,7 @@ TEST_F(GrooveMaintenance, FavouritesOfAnyNumberAreMarkedExactly)
     EXPECT_EQ(value("SELECT count(*) FROM sqlite_temp_master"), "0");
 }
 
-TEST_F(GrooveMaintenance, FavouriteListsAndLibraryPathTests)
+TEST_F(RecordMaintenance, FavouriteListsAndLibraryPathTests)
 {
     addGrooves("Lib", {"Lib/A/", "Lib/B/"}, "H");
     addGrooves("Child", {"Child/A/", "Elsewhere/"}, "H");

@@ -1,8 +1,9 @@
 // The groove library builder: the default library rendered from Debian's
 // mma and hydrogen-data and built into its database, checked against its
 // MIDI files by mido and the sqlite3 shell (check_library.py); files that do
-// not fit the layout left out with their reason; a failed build leaving the
-// target as it was; and the feel judged from the notes.
+// not fit the layout left out with their reason; a built database current
+// for its library at its version only; a failed build leaving the target as
+// it was; and the feel judged from the notes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,6 +30,17 @@ std::string sqlite(const std::string& database, const std::string& sql)
     while (!out.empty() && out.back() == '\n')
         out.pop_back();
     return out;
+}
+
+// Builds the library folder into the database at version "2.0".
+bool buildAtVersionTwo(const fs::path& library, const std::string& database, groovelib::BuildReport& report,
+                       std::string& error)
+{
+    groovelib::BuildOptions options;
+    options.libraryFolder = library.string();
+    options.databasePath = database;
+    options.version = "2.0";
+    return groovelib::buildLibraryDatabase(options, report, error);
 }
 
 // A groove file of one track: the loop's notes at the tempo and meter.
@@ -110,24 +122,52 @@ TEST(GrooveLibraryBuild, FilesOutsideTheLayoutAreLeftOutWithTheirReason)
     silent.length = 4.0;
     writeGroove(library / "Rock" / "Plain" / "6@ENDING" / "Silent.mid", silent);
 
-    groovelib::BuildOptions options;
-    options.libraryFolder = library.string();
-    options.databasePath = dir.file("midiDB");
-    options.version = "2.0";
+    const std::string database = dir.file("midiDB");
     groovelib::BuildReport report;
     std::string error;
-    ASSERT_TRUE(groovelib::buildLibraryDatabase(options, report, error)) << error;
+    ASSERT_TRUE(buildAtVersionTwo(library, database, report, error)) << error;
     EXPECT_EQ(report.grooves, 1);
     ASSERT_EQ(report.leftOut.size(), 3u) << groovelib::describe(report);
     const std::string why = groovelib::describe(report);
     EXPECT_NE(why.find("Riffs: no song part folder"), std::string::npos) << why;
     EXPECT_NE(why.find("Broken.mid: not a readable MIDI file"), std::string::npos) << why;
     EXPECT_NE(why.find("Silent.mid: the groove analysis found no groove in it"), std::string::npos) << why;
-    EXPECT_EQ(sqlite(options.databasePath,
+    EXPECT_EQ(sqlite(database,
                      "SELECT MIDIENTITY.Name, HEADER.Name, GENRE.Name, PATHS.Path, Tempo FROM MIDIENTITY JOIN HEADER "
                      "ON HEADER.ID = HeaderID JOIN GENRE ON GENRE.ID = GenreID JOIN PATHS ON PATHS.ID = PathID;"),
               "Plain|Plain|Rock|_MRV2MIDI_Test Library/Rock/Plain/2@VERSE/|120");
-    EXPECT_EQ(sqlite(options.databasePath, "SELECT Version FROM LIBRARY;"), "2.0");
+    EXPECT_EQ(sqlite(database, "SELECT Version FROM LIBRARY;"), "2.0");
+}
+
+TEST(GrooveLibraryBuild, ABuiltDatabaseIsCurrentForItsLibraryAtItsVersionOnly)
+{
+    testsupport::TempDir dir;
+    const fs::path library = dir.file("Test Library");
+    writeGroove(library / "Rock" / "Plain" / "2@VERSE" / "Plain.mid", *rockBars(2));
+    writeGroove(library / "Rock" / "Plain" / "5@FILL" / "Fill.mid", *rockBars(1));
+    const std::string database = dir.file("midiDB");
+    groovelib::BuildReport report;
+    std::string error;
+    ASSERT_TRUE(buildAtVersionTwo(library, database, report, error)) << error;
+    const std::string path = sqlite(database, "SELECT Path FROM LIBRARY;");
+    const int grooves = std::stoi(sqlite(database, "SELECT count(*) FROM MIDIENTITY;"));
+    ASSERT_EQ(grooves, 2);
+
+    const struct
+    {
+        std::string file, library, version;
+        int expected;
+    } cases[] = {
+        {database, path, "2.0", grooves},
+        {database, path, "1.0.0", -1},
+        {database, "Other Library", "2.0", -1},
+        {dir.file("missing"), path, "2.0", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(groovelib::currentLibraryGrooves(c.file, c.library, c.version), c.expected)
+            << c.file << " " << c.library << " " << c.version;
+    sqlite(database, "PRAGMA user_version = 3;");
+    EXPECT_EQ(groovelib::currentLibraryGrooves(database, path, "2.0"), -1);
 }
 
 TEST(GrooveLibraryBuild, AFailedBuildLeavesTheTargetAsItWas)

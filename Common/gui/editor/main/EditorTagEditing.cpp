@@ -17,6 +17,7 @@
 #include "gui/editor/main/MainPages.h"
 #include "gui/editor/main/SongArea.h"
 #include "database/MidiEntityInfo.h"
+#include "database/GrooveMaintenance.h"
 #include "database/SQLMidiConnection.h"
 #include "provider/BrowserPanelState.h"
 #include "provider/GrooveTagEditing.h"
@@ -245,12 +246,12 @@ void EditorTagEditing::finish(bool accepted)
             runPending(user, "the tags of the selected grooves");
             if (user && !editedPriority.empty()) {
                 for (const std::string& id : ids)
-                    user->queueSetPriority(id, editedPriority);
+                    GrooveMaintenance(*user).queueSetPriority(id, editedPriority);
                 runPending(user, "the priority of the selected grooves");
             }
             if (user && !editedGenre.empty()) {
                 for (const std::string& id : ids)
-                    user->queueSetGenre(id, editedGenre);
+                    GrooveMaintenance(*user).queueSetGenre(id, editedGenre);
                 runPending(user, "the genre of the selected grooves");
             }
             groove->refreshIndexAfterTagEdits();   // the changed rows are forgotten
@@ -339,7 +340,7 @@ void EditorTagEditing::serveRequests()
     if (addTagRequested) {
         addTagRequested = false;
         if (database)
-            database->addFactoryTag(addTagName, addTagGroup);
+            GrooveMaintenance(*database).addFactoryTag(addTagName, addTagGroup);
         else
             logError("Tag edit: no tag database for the new tag '%s'\n", addTagName.c_str());
         refreshViews();

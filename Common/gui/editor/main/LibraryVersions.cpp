@@ -72,3 +72,8 @@ int applyInstalledLibraryVersions(SQLConnection& userDatabase, const std::string
     const std::unique_ptr<SQLConnection> copy = userDatabase.clone(0);
     return copy ? applyMidiLibraryVersions(*copy, scanMidiLibraryVersions(midiLibraryFolder)) : 0;
 }
+
+void setLibraryVersion(SQLConnection& connection, std::string identifier, std::string version)
+{
+    connection.buildUpdateStatement("LIBRARY", "Version", std::move(version), "ID", std::move(identifier));
+}

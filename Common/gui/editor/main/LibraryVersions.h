@@ -2,7 +2,7 @@
 // database's LIBRARY table (the library manager's button): every folder and
 // every MIDI library container below the MIDI library folder gives its
 // "Aversion" text, and each LIBRARY row whose Name equals an entry's name
-// takes it.
+// takes it; one library's version written by its id.
 #pragma once
 
 #include <string>
@@ -27,3 +27,7 @@ int applyMidiLibraryVersions(SQLConnection& connection,
 // on and cancel the user connection from their threads); 0, with nothing
 // scanned, when the clone cannot be opened.
 int applyInstalledLibraryVersions(SQLConnection& userDatabase, const std::string& midiLibraryFolder);
+
+// Queues the update of "Version" in the "LIBRARY" row whose "ID" is the
+// identifier; both texts are bound as values, never spliced into the SQL.
+void setLibraryVersion(SQLConnection& connection, std::string identifier, std::string version);

@@ -1,7 +1,8 @@
 // The MIDI libraries' versions copied into LIBRARY: folders and MIDI library
 // containers give their "Aversion", a folder without one "1.0.0"; an unusable
-// version file keeps the stored version; names match exactly; the database
-// is read back with the sqlite3 program.
+// version file keeps the stored version; names match exactly; one library's
+// version is written as a bound value; the database is read back with the
+// sqlite3 program.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -75,4 +76,29 @@ TEST(LibraryVersions, EachLibraryTakesItsOwnVersionFileAndABadOneKeepsTheStoredV
     }
     EXPECT_EQ(editortest::sqliteAnswer(db, "SELECT ID||':'||Version FROM LIBRARY ORDER BY ID;"),
               "1:1.0.0\n2:3.1.4\n3:0.1\n4:2.5.0\n5:0.1");
+}
+
+TEST(LibraryVersions, ALibrarysVersionIsWrittenAsABoundValue)
+{
+    testsupport::TempDir dir;
+    const std::string file = dir.path() + "/user.db";
+    SQLMidiConnection connection(file, nullptr);
+    ASSERT_EQ(connection.open(0, 0, true), 0) << connection.lastError();
+    auto sqlite = [&](const std::string& sql) {
+        const auto result = testsupport::runCommand("sqlite3 " + testsupport::shellQuote(file) + " " +
+                                                    testsupport::shellQuote(sql));
+        std::string out = result.output;
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+            out.pop_back();
+        return out;
+    };
+    ASSERT_EQ(sqlite("INSERT INTO LIBRARY(Name, Path, Version) VALUES('A', 'A', '1');"
+                     "INSERT INTO LIBRARY(Name, Path, Version) VALUES('B', 'B', '1');"),
+              "");
+    setLibraryVersion(connection, "2", "2.0'); DROP TABLE LIBRARY; --");
+    setLibraryVersion(connection, "1 OR 1=1", "9");   // not an id: nothing queued
+    ASSERT_EQ(connection.runPendingSql(false), 0);
+    EXPECT_EQ(sqlite("SELECT group_concat(Version, '|') FROM (SELECT Version FROM LIBRARY ORDER BY ID)"),
+              "1|2.0'); DROP TABLE LIBRARY; --");
+    connection.close();
 }

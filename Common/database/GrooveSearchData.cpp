@@ -1,6 +1,5 @@
-// The derived search data of a groove database: the full-text documents in
-// ent_fts, their distinct texts in rel_fts, the value ranges and the kit
-// counts, rebuilt in full or for some grooves, each time in one pending run.
+#include "database/GrooveSearchData.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -9,7 +8,8 @@
 #include "database/IdArray.h"
 #include "foundation/Log.h"
 #include "database/QueryOnce.h"
-#include "database/SQLMidiConnection.h"
+#include "database/ResultRow.h"
+#include "database/SQLConnection.h"
 
 namespace {
 
@@ -46,14 +46,14 @@ void appendDerivedTables(SQLConnection& connection)
 
 }  // namespace
 
-PendingStatement SQLMidiConnection::libraryDistinctDocumentsRemoval(const std::string& libraryPath)
+PendingStatement GrooveSearchData::libraryDistinctDocumentsRemoval(const std::string& libraryPath)
 {
     return boundStatement("delete from main.rel_fts where docid in (select T.docid from " + libraryDocuments("rel_fts")
                               + ");",
                           {libraryPath});
 }
 
-std::vector<PendingStatement> SQLMidiConnection::librarySearchDataStatements(const std::string& libraryPath)
+std::vector<PendingStatement> GrooveSearchData::librarySearchDataStatements(const std::string& libraryPath)
 {
     // Identical to the full rebuild for these grooves; the full-text tables
     // are left unoptimised, which changes how their index is laid out, not
@@ -72,39 +72,46 @@ std::vector<PendingStatement> SQLMidiConnection::librarySearchDataStatements(con
     };
 }
 
-int SQLMidiConnection::rebuildFullText()
+int GrooveSearchData::runQuietly()
 {
-    if (!idle.load(std::memory_order_acquire))
-    {
-        logError("Database %s: the search data is not rebuilt while a background run is active\n", path.c_str());
-        return kRefusedBusy;
-    }
-    setPendingSql("delete from ent_fts;");
-    appendPendingSql(groovedb::documentInsertSql(""));
-    appendPendingSql("insert into ent_fts(ent_fts) values ('optimize');");
-    appendDerivedTables(*this);
     // One run, one savepoint: readers keep the old documents until it
     // commits, and a failure leaves them as they were.
-    suppressCallbacks.store(true, std::memory_order_release);
-    const int code = runPendingSql(false);
-    if (code == kRefusedBusy)
-        suppressCallbacks.store(false, std::memory_order_release);
+    connection_.suppressCallbacks.store(true, std::memory_order_release);
+    const int code = connection_.runPendingSql(false);
+    if (code == SQLConnection::kRefusedBusy)
+        connection_.suppressCallbacks.store(false, std::memory_order_release);
     return code;
 }
 
-int SQLMidiConnection::refreshFullText(FullTextRefresh changes)
+int GrooveSearchData::rebuild()
 {
-    if (!idle.load(std::memory_order_acquire))
+    if (!connection_.idle.load(std::memory_order_acquire))
     {
-        logError("Database %s: the search data is not refreshed while a background run is active\n", path.c_str());
-        return kRefusedBusy;
+        logError("Database %s: the search data is not rebuilt while a background run is active\n",
+                 connection_.filePath().c_str());
+        return SQLConnection::kRefusedBusy;
+    }
+    connection_.setPendingSql("delete from ent_fts;");
+    connection_.appendPendingSql(groovedb::documentInsertSql(""));
+    connection_.appendPendingSql("insert into ent_fts(ent_fts) values ('optimize');");
+    appendDerivedTables(connection_);
+    return runQuietly();
+}
+
+int GrooveSearchData::refresh(FullTextRefresh changes)
+{
+    if (!connection_.idle.load(std::memory_order_acquire))
+    {
+        logError("Database %s: the search data is not refreshed while a background run is active\n",
+                 connection_.filePath().c_str());
+        return SQLConnection::kRefusedBusy;
     }
     std::vector<int64_t> ids = std::move(changes.grooveIds);
     std::vector<std::string> prefixes;
     for (const std::string& folder : changes.folderPrefixes)
     {
         if (folder.empty())
-            logError("Database %s: an empty folder names no grooves to refresh\n", path.c_str());
+            logError("Database %s: an empty folder names no grooves to refresh\n", connection_.filePath().c_str());
         else
             prefixes.push_back(groovedb::folderPrefix(folder));
     }
@@ -112,7 +119,7 @@ int SQLMidiConnection::refreshFullText(FullTextRefresh changes)
     {
         const size_t count = prefixes.size();
         std::vector<ResultRow> rows;
-        groovedb::queryOnce(*this,
+        groovedb::queryOnce(connection_,
                             "select MIDIENTITY.ID from MIDIENTITY join PATHS on(PATHS.ID=MIDIENTITY.PathID) where "
                                 + groovedb::folderPrefixTest("PATHS.Path", 1, count),
                             std::move(prefixes), &rows);
@@ -128,12 +135,9 @@ int SQLMidiConnection::refreshFullText(FullTextRefresh changes)
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     const std::string idList = groovedb::idArray(ids);
 
-    setPendingStatement("delete from ent_fts where docid in (select value from json_each(?));", {idList});
-    appendPendingStatement(groovedb::documentInsertSql("me.id in (select value from json_each(?))"), {idList});
-    appendDerivedTables(*this);
-    suppressCallbacks.store(true, std::memory_order_release);
-    const int code = runPendingSql(false);
-    if (code == kRefusedBusy)
-        suppressCallbacks.store(false, std::memory_order_release);
-    return code;
+    connection_.setPendingStatement("delete from ent_fts where docid in (select value from json_each(?));", {idList});
+    connection_.appendPendingStatement(groovedb::documentInsertSql("me.id in (select value from json_each(?))"),
+                                       {idList});
+    appendDerivedTables(connection_);
+    return runQuietly();
 }

@@ -1,11 +1,10 @@
-// Keeping groove records in step with the world outside the database:
-// removed libraries and folders, favourites, priorities and genres, the
-// genre list, and groove files and folders renamed, moved or deleted on disk;
-// and the cleanup of name rows no groove uses.
+#include "database/GrooveMaintenance.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "database/FolderPrefix.h"
 #include "database/GrooveIds.h"
@@ -13,7 +12,11 @@
 #include "database/GrooveRows.h"
 #include "foundation/Log.h"
 #include "foundation/PathUtil.h"
-#include "database/SQLMidiConnection.h"
+#include "database/GrooveSearchData.h"
+#include "database/PendingSql.h"
+#include "database/QueryOnce.h"
+#include "database/ResultRow.h"
+#include "database/SQLConnection.h"
 #include "database/SQLQuery.h"
 
 namespace {
@@ -40,7 +43,7 @@ bool isIntegerText(const std::string& text)
 
 }  // namespace
 
-int SQLMidiConnection::cleanupUnreferencedRows()
+int GrooveMaintenance::cleanupUnreferencedRows()
 {
     // The "is not null" keeps one groove with a NULL reference from emptying
     // the list (x NOT IN (1, NULL) is NULL, never true). The IN list is built
@@ -52,26 +55,26 @@ int SQLMidiConnection::cleanupUnreferencedRows()
         "delete from filenames where id not in(select FilenameID from MIDIENTITY where FilenameID is not null)",
         "delete from header where id not in(select HeaderID from MIDIENTITY where HeaderID is not null)",
     };
-    int code = savepoint("Cleanup");
+    int code = connection_.savepoint("Cleanup");
     if (code != SQLITE_OK)
         return code;
     SQLQuery query(kStatements[0]);
     for (const char* sql : kStatements)
     {
         query.setSql(sql);
-        code = query.execute(this, nullptr, nullptr);
+        code = query.execute(&connection_, nullptr, nullptr);
         if (code != SQLITE_OK)
             break;
     }
     if (code != SQLITE_OK)
     {
-        abandonSavepoint("Cleanup");
+        connection_.abandonSavepoint("Cleanup");
         return code;
     }
-    return release("Cleanup");
+    return connection_.release("Cleanup");
 }
 
-void SQLMidiConnection::queueRemovePathsLike(std::string folder)
+void GrooveMaintenance::queueRemovePathsLike(std::string folder)
 {
     folder = nativePath(std::move(folder));
     if (folder.empty())
@@ -81,84 +84,26 @@ void SQLMidiConnection::queueRemovePathsLike(std::string folder)
     }
     // The folder and the folders below it, compared byte for byte: "Rock"
     // never takes "Rockabilly/", "rock/" or "Ro_k/" along.
-    queueQuery(std::make_unique<SQLQuery>("DELETE FROM PATHS where substr(Path, 1, length(?1)) = ?1",
-                                          groovedb::folderPrefix(folder)));
+    connection_.queueQuery(std::make_unique<SQLQuery>("DELETE FROM PATHS where substr(Path, 1, length(?1)) = ?1",
+                                                      groovedb::folderPrefix(folder)));
 }
 
-int SQLMidiConnection::removeLibraryByPath(std::string libraryPath)
+int GrooveMaintenance::removeLibraryByPath(std::string libraryPath)
 {
-    int code = savepoint("RemoveLib");
+    int code = connection_.savepoint("RemoveLib");
     if (code != SQLITE_OK)
         return code;
     SQLQuery query("DELETE from LIBRARY where LIBRARY.Path = ?", std::move(libraryPath));
-    code = query.execute(this, nullptr, nullptr);
+    code = query.execute(&connection_, nullptr, nullptr);
     if (code != SQLITE_OK)
     {
-        abandonSavepoint("RemoveLib");
+        connection_.abandonSavepoint("RemoveLib");
         return code;
     }
-    return release("RemoveLib");
+    return connection_.release("RemoveLib");
 }
 
-int SQLMidiConnection::setFavorite(std::string entityId, std::string value)
-{
-    if (value != "0" && value != "1")
-    {
-        logError("Not a favourite mark: '%s'\n", value.c_str());
-        return SQLITE_MISUSE;
-    }
-    if (!groovedb::isDecimalId(entityId))
-    {
-        logError("Not a groove id: '%s'\n", entityId.c_str());
-        return SQLITE_MISUSE;
-    }
-    buildUpdateStatement("MIDIENTITY", "Favorite", std::move(value), "ID", std::move(entityId), true);
-    return runPendingSql(false);
-}
-
-int SQLMidiConnection::setFavoriteByFile(std::string folderPath, std::string fileName, std::string value)
-{
-    const std::string entityId = findEntityIdByFile(folderPath, fileName);
-    if (entityId.empty())
-        return SQLITE_OK;
-    return setFavorite(entityId, std::move(value));
-}
-
-int SQLMidiConnection::markFavorites(const std::vector<FavoriteEntry>& entries)
-{
-    if (entries.empty())
-        return SQLITE_OK;
-    if (!idle.load(std::memory_order_acquire))
-        return kRefusedBusy;
-    // The entries go into a temporary table, one bound insert each, and one
-    // join marks them all: no statement grows with the number of entries
-    // (an OR of one term per entry hits SQLite's expression depth limit at
-    // a few hundred).
-    setPendingSql("CREATE TEMP TABLE IF NOT EXISTS favorite_marks(Path text, FileName text, LibraryPath text);"
-                  "DELETE FROM temp.favorite_marks;");
-    for (const FavoriteEntry& entry : entries)
-    {
-        appendPendingStatement("INSERT INTO temp.favorite_marks(Path, FileName, LibraryPath) values(?,?,?);",
-                               {entry.path, entry.fileName, entry.libraryPath});
-    }
-    appendPendingSql("UPDATE MIDIENTITY SET FAVORITE = 1 where ID in(select MIDIENTITY.ID from temp.favorite_marks F"
-                     " join PATHS on(PATHS.Path = F.Path) join FILENAMES on(FILENAMES.Name = F.FileName)"
-                     " join LIBRARY on(LIBRARY.Path = F.LibraryPath)"
-                     " join MIDIENTITY on(MIDIENTITY.PathID = PATHS.ID and MIDIENTITY.FilenameID = FILENAMES.ID"
-                     " and MIDIENTITY.LibraryID = LIBRARY.ID));"
-                     "DROP TABLE temp.favorite_marks;");
-    suppressCallbacks.store(true, std::memory_order_release);
-    const int code = runPendingSql(false);
-    if (code != SQLITE_OK)
-    {
-        suppressCallbacks.store(false, std::memory_order_release);
-        // A failed run is rolled back; the temporary table must not linger.
-        exec("DROP TABLE IF EXISTS temp.favorite_marks;");
-    }
-    return code;
-}
-
-void SQLMidiConnection::queueSetPriority(std::string entityId, std::string priority)
+void GrooveMaintenance::queueSetPriority(std::string entityId, std::string priority)
 {
     if (!groovedb::isDecimalId(entityId))
     {
@@ -170,11 +115,11 @@ void SQLMidiConnection::queueSetPriority(std::string entityId, std::string prior
         logError("Not a priority: '%s' (groove %s keeps its priority)\n", priority.c_str(), entityId.c_str());
         return;
     }
-    appendEditStatement("UPDATE MIDIENTITY set Prio = ? where ID = ?;", {std::move(priority), std::move(entityId)},
-                        kSecondValueInteger);
+    connection_.appendEditStatement("UPDATE MIDIENTITY set Prio = ? where ID = ?;",
+                                    {std::move(priority), std::move(entityId)}, kSecondValueInteger);
 }
 
-void SQLMidiConnection::queueSetGenre(std::string entityId, std::string genreId)
+void GrooveMaintenance::queueSetGenre(std::string entityId, std::string genreId)
 {
     if (!groovedb::isDecimalId(entityId) || !groovedb::isDecimalId(genreId))
     {
@@ -184,31 +129,33 @@ void SQLMidiConnection::queueSetGenre(std::string entityId, std::string genreId)
     // The genre is a term of the groove's search document.
     int64_t document = 0;
     groovedb::parseDecimalId(entityId, document);
-    appendEditStatement("UPDATE MIDIENTITY set GenreID = ? where ID = ?;", {std::move(genreId), std::move(entityId)},
-                        kFirstValueInteger | kSecondValueInteger, document);
+    connection_.appendEditStatement("UPDATE MIDIENTITY set GenreID = ? where ID = ?;",
+                                    {std::move(genreId), std::move(entityId)}, kFirstValueInteger | kSecondValueInteger,
+                                    document);
 }
 
-int SQLMidiConnection::addGenre(std::string name)
+int GrooveMaintenance::addGenre(std::string name)
 {
     if (name.empty())
     {
         logError("Ignoring a genre without a name\n");
         return SQLITE_MISUSE;
     }
-    return runForeground("INSERT INTO GENRE(Name) values(?)", {std::move(name)});
+    return connection_.runForeground("INSERT INTO GENRE(Name) values(?)", {std::move(name)});
 }
 
-bool SQLMidiConnection::renameGenre(std::string genreId, std::string name)
+bool GrooveMaintenance::renameGenre(std::string genreId, std::string name)
 {
     if (!groovedb::isDecimalId(genreId) || name.empty())
     {
         logError("Cannot rename genre '%s' to '%s'\n", genreId.c_str(), name.c_str());
         return false;
     }
-    const int code = runForeground("UPDATE GENRE set Name = ? where ID = ?", {name, genreId}, kSecondValueInteger);
+    const int code =
+        connection_.runForeground("UPDATE GENRE set Name = ? where ID = ?", {name, genreId}, kSecondValueInteger);
     // The name's ON CONFLICT IGNORE skips a rename onto another genre's name
     // without an error: only the count of changed rows shows it.
-    if (code != SQLITE_OK || sqlite3_changes(handle()) != 1)
+    if (code != SQLITE_OK || sqlite3_changes(connection_.handle()) != 1)
     {
         logError("Genre %s was not renamed to '%s': %s\n", genreId.c_str(), name.c_str(),
                  code != SQLITE_OK ? "the statement failed" : "another genre has that name, or there is no such genre");
@@ -217,23 +164,24 @@ bool SQLMidiConnection::renameGenre(std::string genreId, std::string name)
     return true;
 }
 
-bool SQLMidiConnection::deleteGenre(std::string genreId)
+bool GrooveMaintenance::deleteGenre(std::string genreId)
 {
     if (!groovedb::isDecimalId(genreId))
     {
         logError("Not a genre id: '%s'\n", genreId.c_str());
         return false;
     }
-    if (lookUpByText("SELECT Name from GENRE where ID = ?", genreId) == kAnyGenre)
+    std::vector<ResultRow> names;
+    groovedb::queryOnce(connection_, "SELECT Name from GENRE where ID = ?", {genreId}, &names);
+    if (groovedb::firstValue(names) == kAnyGenre)
     {
         logError("The genre '%s' cannot be deleted: grooves fall back on it\n", kAnyGenre);
         return false;
     }
     // Its grooves, whose search documents name the genre.
     std::vector<int64_t> grooves;
-    for (const std::string& id :
-         groovedb::firstColumn(rowsAfter(runForeground("SELECT ID from MIDIENTITY where GenreID = ?", {genreId},
-                                                       kFirstValueInteger))))
+    for (const std::string& id : groovedb::firstColumn(connection_.rowsAfter(connection_.runForeground(
+             "SELECT ID from MIDIENTITY where GenreID = ?", {genreId}, kFirstValueInteger))))
     {
         int64_t value = 0;
         if (groovedb::parseDecimalId(id, value))
@@ -242,28 +190,29 @@ bool SQLMidiConnection::deleteGenre(std::string genreId)
 
     // One unit: the grooves move to 'Any' (created when missing) and the
     // genre goes, or nothing changes. The cascade would delete the grooves.
-    int code = savepoint("DeleteGenre");
+    int code = connection_.savepoint("DeleteGenre");
     if (code != SQLITE_OK)
         return false;
-    setPendingStatement("INSERT INTO GENRE(Name) values(?);", {kAnyGenre});
-    appendPendingStatement("UPDATE MIDIENTITY set GenreID = (select ID from GENRE where Name = ?) where GenreID = ?;",
-                           {kAnyGenre, genreId}, kSecondValueInteger);
-    appendPendingStatement("DELETE FROM GENRE where ID = ?;", {genreId}, kFirstValueInteger);
-    code = runPendingSql(false);
-    const int deleted = code == SQLITE_OK ? sqlite3_changes(handle()) : 0;
+    connection_.setPendingStatement("INSERT INTO GENRE(Name) values(?);", {kAnyGenre});
+    connection_.appendPendingStatement(
+        "UPDATE MIDIENTITY set GenreID = (select ID from GENRE where Name = ?) where GenreID = ?;",
+        {kAnyGenre, genreId}, kSecondValueInteger);
+    connection_.appendPendingStatement("DELETE FROM GENRE where ID = ?;", {genreId}, kFirstValueInteger);
+    code = connection_.runPendingSql(false);
+    const int deleted = code == SQLITE_OK ? sqlite3_changes(connection_.handle()) : 0;
     if (code == SQLITE_OK && deleted == 1 && !grooves.empty())
-        code = refreshFullText({std::move(grooves), {}});
+        code = GrooveSearchData(connection_).refresh({std::move(grooves), {}});
     if (code != SQLITE_OK || deleted != 1)
     {
-        abandonSavepoint("DeleteGenre");
+        connection_.abandonSavepoint("DeleteGenre");
         logError("Genre %s was not deleted: %s\n", genreId.c_str(),
                  code != SQLITE_OK ? "the statement failed" : "there is no such genre");
         return false;
     }
-    return release("DeleteGenre") == SQLITE_OK;
+    return connection_.release("DeleteGenre") == SQLITE_OK;
 }
 
-bool SQLMidiConnection::addFactoryTag(const std::string& tagName, const std::string& groupId)
+bool GrooveMaintenance::addFactoryTag(const std::string& tagName, const std::string& groupId)
 {
     if (!groovedb::isDecimalId(groupId))
     {
@@ -271,18 +220,18 @@ bool SQLMidiConnection::addFactoryTag(const std::string& tagName, const std::str
         return false;
     }
     SQLQuery insert("INSERT into TAGS(Name, GroupID, IsFactory) values(?, ?, 1)", {tagName, groupId});
-    if (insert.execute(this, nullptr, nullptr) != 0)
+    if (insert.execute(&connection_, nullptr, nullptr) != 0)
     {
-        logError("The tag '%s' could not be added (%s)\n", tagName.c_str(), lastError().c_str());
+        logError("The tag '%s' could not be added (%s)\n", tagName.c_str(), connection_.lastError().c_str());
         return false;
     }
     return true;
 }
 
-bool SQLMidiConnection::moveGrooveFile(std::string oldFolder, std::string newFolder, std::string oldFileName,
+bool GrooveMaintenance::moveGrooveFile(std::string oldFolder, std::string newFolder, std::string oldFileName,
                                        std::string newFileName, std::string libraryPath, std::string header)
 {
-    const std::string entityId = groovedb::firstValue(rowsAfter(runForeground(
+    const std::string entityId = groovedb::firstValue(connection_.rowsAfter(connection_.runForeground(
         "SELECT MIDIENTITY.ID from MIDIENTITY join PATHS on(PATHS.ID = MIDIENTITY.PathID)"
         " join FILENAMES on(FILENAMES.ID = MIDIENTITY.FilenameID) join LIBRARY on(LIBRARY.ID = MIDIENTITY.LibraryID)"
         " where PATHS.Path = ? and FILENAMES.Name = ? and LIBRARY.Path = ?",
@@ -303,13 +252,13 @@ bool SQLMidiConnection::moveGrooveFile(std::string oldFolder, std::string newFol
     values.push_back(entityId);
 
     // One run: the names and the re-pointed groove land together.
-    setPendingStatement("INSERT INTO FILENAMES(Name) values(?);", {newFileName});
+    connection_.setPendingStatement("INSERT INTO FILENAMES(Name) values(?);", {newFileName});
     if (withHeader)
-        appendPendingStatement("INSERT INTO HEADER(Name) values(?);", {header});
-    appendPendingStatement("INSERT INTO PATHS(Path) values(?);", {newFolder});
-    appendPendingStatement(update, std::move(values), uint64_t {1} << (withHeader ? 4 : 3));
-    const int code = runPendingSql(false);
-    if (code != SQLITE_OK || sqlite3_changes(handle()) != 1)
+        connection_.appendPendingStatement("INSERT INTO HEADER(Name) values(?);", {header});
+    connection_.appendPendingStatement("INSERT INTO PATHS(Path) values(?);", {newFolder});
+    connection_.appendPendingStatement(update, std::move(values), uint64_t {1} << (withHeader ? 4 : 3));
+    const int code = connection_.runPendingSql(false);
+    if (code != SQLITE_OK || sqlite3_changes(connection_.handle()) != 1)
     {
         logError("Groove %s%s was not moved to %s%s: %s\n", oldFolder.c_str(), oldFileName.c_str(), newFolder.c_str(),
                  newFileName.c_str(),
@@ -319,17 +268,17 @@ bool SQLMidiConnection::moveGrooveFile(std::string oldFolder, std::string newFol
     return true;
 }
 
-int SQLMidiConnection::deleteGrooveByFile(std::string folderPath, std::string fileName, std::string libraryPath)
+int GrooveMaintenance::deleteGrooveByFile(std::string folderPath, std::string fileName, std::string libraryPath)
 {
-    return runForeground("DELETE FROM MIDIENTITY where ID = (SELECT MIDIENTITY.ID FROM MIDIENTITY"
-                         " join PATHS on(PATHS.ID = MIDIENTITY.PathID)"
-                         " join FILENAMES on(FILENAMES.ID = MIDIENTITY.FilenameID)"
-                         " join LIBRARY on(LIBRARY.ID = MIDIENTITY.LibraryID)"
-                         " where PATHS.Path = ? and FILENAMES.Name = ? and LIBRARY.Path = ?)",
-                         {nativePath(std::move(folderPath)), std::move(fileName), std::move(libraryPath)});
+    return connection_.runForeground("DELETE FROM MIDIENTITY where ID = (SELECT MIDIENTITY.ID FROM MIDIENTITY"
+                                     " join PATHS on(PATHS.ID = MIDIENTITY.PathID)"
+                                     " join FILENAMES on(FILENAMES.ID = MIDIENTITY.FilenameID)"
+                                     " join LIBRARY on(LIBRARY.ID = MIDIENTITY.LibraryID)"
+                                     " where PATHS.Path = ? and FILENAMES.Name = ? and LIBRARY.Path = ?)",
+                                     {nativePath(std::move(folderPath)), std::move(fileName), std::move(libraryPath)});
 }
 
-bool SQLMidiConnection::moveFolder(std::string oldFolder, std::string newFolder)
+bool GrooveMaintenance::moveFolder(std::string oldFolder, std::string newFolder)
 {
     oldFolder = databaseFolder(std::move(oldFolder));
     newFolder = databaseFolder(std::move(newFolder));
@@ -347,7 +296,7 @@ bool SQLMidiConnection::moveFolder(std::string oldFolder, std::string newFolder)
 
     // A folder whose new path exists already would be skipped by the path's
     // ON CONFLICT IGNORE and keep its old path: refuse the whole move.
-    const std::string taken = groovedb::firstValue(rowsAfter(runForeground(
+    const std::string taken = groovedb::firstValue(connection_.rowsAfter(connection_.runForeground(
         "SELECT Q.Path from PATHS P join PATHS Q on(Q.Path = ?2 || substr(P.Path, length(?1) + 1))"
         " where substr(P.Path, 1, length(?1)) = ?1 limit 1",
         {oldFolder, newFolder})));
@@ -359,14 +308,14 @@ bool SQLMidiConnection::moveFolder(std::string oldFolder, std::string newFolder)
     }
     // One run: header, grooves and folders change together or not at all.
     // OR ABORT turns a conflict that slipped past the check into a failure.
-    setPendingStatement("INSERT into HEADER(Name) values(?);", {header});
-    appendPendingStatement("UPDATE MIDIENTITY SET HeaderID = (SELECT ID FROM HEADER where Name = ?)"
-                           " where PathID = (SELECT ID FROM PATHS where Path = ?);",
-                           {header, oldFolder});
-    appendPendingStatement("UPDATE OR ABORT PATHS set Path = ?2 || substr(Path, length(?1) + 1)"
-                           " where substr(Path, 1, length(?1)) = ?1;",
-                           {oldFolder, newFolder});
-    const int code = runPendingSql(false);
+    connection_.setPendingStatement("INSERT into HEADER(Name) values(?);", {header});
+    connection_.appendPendingStatement("UPDATE MIDIENTITY SET HeaderID = (SELECT ID FROM HEADER where Name = ?)"
+                                       " where PathID = (SELECT ID FROM PATHS where Path = ?);",
+                                       {header, oldFolder});
+    connection_.appendPendingStatement("UPDATE OR ABORT PATHS set Path = ?2 || substr(Path, length(?1) + 1)"
+                                       " where substr(Path, 1, length(?1)) = ?1;",
+                                       {oldFolder, newFolder});
+    const int code = connection_.runPendingSql(false);
     if (code != SQLITE_OK)
     {
         logError("Folder %s was not moved to %s (%i)\n", oldFolder.c_str(), newFolder.c_str(), code);
