@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/database/BenchScratch.h"
+#include "database/GrooveMaintenance.h"
 #include "database/LibraryTagCopy.h"
 #include "database/SQLMidiConnection.h"
 
@@ -77,7 +78,7 @@ void BM_CleanupAfterRemovingALibrary(benchmark::State& state)
         connection->dropSortIndexes();
         connection->removeLibraryByPath("_MRV2MIDI_7");
         state.ResumeTiming();
-        if (connection->cleanupUnreferencedRows() != 0)
+        if (GrooveMaintenance(*connection).cleanupUnreferencedRows() != 0)
             state.SkipWithError("cleanup failed");
         state.PauseTiming();
         connection->close();
