@@ -1,6 +1,6 @@
 // What a panel's handles on a menu whose entries carry ids share: the menu,
-// its current entry's id, its entries replaced by a list, and the menu as a
-// view. The menu's source (CIdMenu.cpp) defines the calls.
+// its current entry's id, its entries replaced by a list, the menu as a view,
+// and redrawing it. The menu's source (CIdMenu.cpp) defines the calls.
 #pragma once
 
 #include <cstdint>

@@ -77,10 +77,10 @@ CViewContainer* Mrv2Songwright::buildPanel(const CRect& rect, CFrame* frame, boo
 
 void Mrv2Songwright::useWithSongwright(const DrumBlockQuery& block)
 {
-    const BlockOrigin& placed = block.origin();
+    const BlockOrigin& origin = block.origin();
     // A block has no tempo of its own.
-    if (!getModel().setSourceGroove(block.getPlayingLoop(), -1.0, placed.browserPathParts.join('/'), placed.Name, true))
-        logDebug("Songwright: the block %s is not taken now\n", placed.Name.c_str());
+    if (!getModel().setSourceGroove(block.getPlayingLoop(), -1.0, origin.browserPathParts.join('/'), origin.Name, true))
+        logDebug("Songwright: the block %s is not taken now\n", origin.Name.c_str());
 }
 
 GrooveSearchRequests* Mrv2Songwright::searches() const

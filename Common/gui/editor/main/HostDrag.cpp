@@ -98,11 +98,11 @@ CurrentGroove HostDrag::getCurrentGroove()
         view && view->isDraggingBlocks())
         if (const MidiDrumContainer* block = view->currentBlock()) {
             const DrumBlockQuery& read = queryOf(*block);
-            const BlockOrigin& placed = read.origin();
-            groove.portablePath = placed.browserPathParts.join('/');
-            groove.name = placed.Name;
+            const BlockOrigin& origin = read.origin();
+            groove.portablePath = origin.browserPathParts.join('/');
+            groove.name = origin.Name;
             groove.browserPath = window.groovePaths.browserPathForFile(groove.portablePath);
-            groove.browserPathParts = placed.browserPathParts.items();
+            groove.browserPathParts = origin.browserPathParts.items();
             groove.loop = read.visibleSection();
             groove.tempo = window.songLink ? window.songLink->playbackTempo() : 120.0;
             return groove;
