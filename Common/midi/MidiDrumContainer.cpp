@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "midi/DrumBlockCopies.h"
 #include "midi/DrumBlockMaking.h"
 #include "midi/DrumBlockPtr.h"
 #include "midi/MidiDrumContainerListener.h"
 #include "midi/MidiLoop.h"
+#include "midi/SongTrack.h"
 #include "kit/PieceMapping.h"
 #include "kit/PieceVendor.h"
 #include "foundation/StringList.h"
@@ -71,6 +73,49 @@ DrumBlockAmounts& amountsOf(MidiDrumContainer& block)
 DrumBlockMoreLess& moreLessOf(MidiDrumContainer& block)
 {
     return block;
+}
+
+DrumBlockGroove& grooveOf(MidiDrumContainer& block)
+{
+    return block;
+}
+
+DrumBlockPercussion& percussionOf(MidiDrumContainer& block)
+{
+    return block;
+}
+
+const DrumBlockPercussion& percussionOf(const MidiDrumContainer& block)
+{
+    return block;
+}
+
+DrumBlockPtr workCopyOf(MidiDrumContainer& block)
+{
+    const MidiLoop* groove = block.getGrooveLoop();
+    auto* playing = new MidiLoop(groove ? groove->numerator : 4, groove ? groove->denominator : 4);
+    auto* edited = new MidiLoop(playing->numerator, playing->denominator);
+    DrumBlockPtr copy(new MidiDrumContainer(block.getListener(), playing, edited, block.getPieceVendor()));
+    copy->percussionLoops.clear();
+    copy->assignFrom(block);
+    copy->Name = block.Name;
+    copy->type = block.type;
+    copy->selected = block.selected;
+    copy->dragAmounts = block.dragAmounts;
+    copy->notifyGui = false;
+    return copy;
+}
+
+void takeFromCopy(MidiDrumContainer& block, MidiDrumContainer& copy)
+{
+    block.percussionLoops.clear();
+    block.assignFrom(copy);
+    block.rebuildLoop();
+}
+
+bool isOnTrack(const MidiDrumContainer& block, const SongTrack& track)
+{
+    return track.indexOf(&block) >= 0;
 }
 
 void MidiDrumContainer::swapMoreLessLoop(std::unique_ptr<MidiLoop>& other)
@@ -277,6 +322,32 @@ void MidiDrumContainer::setEndTime(double position)
         return;
     if (RealEndTime >= EndTime && resizeEnd >= 0.0)
         resizeEnd = static_cast<float>(EndTime);
+}
+
+void MidiDrumContainer::showLength(double beats)
+{
+    EndTime = StartTime + beats;
+    resizeEnd = static_cast<float>(getLength());
+}
+
+void MidiDrumContainer::replaceGroove(MidiLoop* playingLoop, MidiLoop* grooveLoop, const StringList& browserPathParts,
+                                      const std::string& fileName, const std::string& name, int partType)
+{
+    const double end = getEndPosition();
+    const double start = getStartPosition();
+    setMidiLoop(playingLoop);
+    setBrowserPathParts(browserPathParts);
+    FileName = fileName;
+    setName(name);
+    type = partType;
+    Offset = start;
+    StartTime = 0.0;
+    setGrooveLoop(grooveLoop);
+    setEndTime(end);
+    detectLeadingInstrument(false);
+    rebuildLoop();
+    clearGuiBox();
+    rewind();
 }
 
 // --- per-instrument settings -------------------------------------------------------------

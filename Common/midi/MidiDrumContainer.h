@@ -5,7 +5,8 @@
 // rebuilt from all of that, which the song player plays. Code that reads a
 // block without editing it can take the DrumBlockQuery it implements, the
 // play-style panel the DrumBlockAmounts, the rhythm engine the
-// DrumBlockMoreLess.
+// DrumBlockMoreLess, code that gives it another groove or kit the
+// DrumBlockGroove, the percussion variations the DrumBlockPercussion.
 //
 // Times are beats. Instruments are the listener's: the kit's pieces, then the
 // percussion pads (pseudo-notes 1, 2, 3).
@@ -23,7 +24,9 @@
 
 #include "midi/Accent.h"
 #include "midi/DrumBlockAmounts.h"
+#include "midi/DrumBlockGroove.h"
 #include "midi/DrumBlockMoreLess.h"
+#include "midi/DrumBlockPercussion.h"
 #include "midi/DrumBlockQuery.h"
 #include "midi/KitPieceTransform.h"
 #include "foundation/Lock.h"
@@ -33,11 +36,14 @@ class MidiDrumContainerListener;
 class PieceLookup;
 class PieceMapping;
 class PieceVendor;
+class StringList;
 
 class MidiDrumContainer : public NonRealTimeMidiContainer,
                           public DrumBlockQuery,
                           public DrumBlockAmounts,
-                          public DrumBlockMoreLess
+                          public DrumBlockMoreLess,
+                          public DrumBlockGroove,
+                          public DrumBlockPercussion
 {
 public:
     // Accent window around the accent's time (beats, both ends exclusive).
@@ -62,9 +68,9 @@ public:
     void writeEventsText(TextStream& out, int part) override { writeText(out, part); }
 
     // --- construction and copies ---
-    void setPieceVendor(PieceVendor* vendor, bool force);
+    void setPieceVendor(PieceVendor* vendor, bool force) final;
     // The vendor, to hand on to a copy of the block.
-    PieceVendor* getPieceVendor() const { return pieceVendor; }
+    PieceVendor* getPieceVendor() const final { return pieceVendor; }
     // The same vendor as the block and its readers read it.
     const PieceMapping* getPieceMapping() const final { return pieceMapping; }
     const PieceLookup* getPieceLookup() const final;
@@ -85,12 +91,15 @@ public:
     // The end moves to a track position (not before the start); resizeEnd
     // follows while the groove reaches that far.
     void setEndTime(double position);
+    void showLength(double beats) final;
+    void replaceGroove(MidiLoop* playingLoop, MidiLoop* grooveLoop, const StringList& browserPathParts,
+                       const std::string& fileName, const std::string& name, int partType) final;
     void setGrooveIntensity(int value);
     void resetInstrumentSettings(bool keepMoreLess);
-    void clearAccents();
+    void clearAccents() final;
 
     // --- rebuilding ---
-    void rebuildLoop();
+    void rebuildLoop() final;
 
     // --- per-instrument settings ---
     // The instrument that plays the note, as the listener answers; -1 without
@@ -124,7 +133,7 @@ public:
     void offsetVelocityOfPiece(int piece, int delta);
 
     // --- powerhand and transforms ---
-    void detectLeadingInstrument(bool fromGroove);
+    void detectLeadingInstrument(bool fromGroove) final;
     const std::vector<KitPieceTransform>& getTransforms() const final { return transforms; }
     // The piece of the block's vendor that dominates the loop
     // (PieceMapping::dominantPiece); -1 without a vendor.
@@ -148,8 +157,9 @@ public:
     void setAccentNote(int index, int note);
     void setAccentTime(int index, double time);
     void setAccentsOn(bool on);
-    void setPercussionLoop(int index, const MidiLoop* source, const std::string& name);
-    std::string getPercussionLoopName() const { return percussionLoopName; }
+    void preparePercussionSlots() final;
+    void setPercussionLoop(int index, const MidiLoop* source, const std::string& name) final;
+    std::string getPercussionLoopName() const final { return percussionLoopName; }
     void trimHeldTail(MidiLoop& target);
     void removeEventsInRange(int piece, double from, double to);
     // The source's MidiLoop::hitPattern and MidiLoop::markHitPositions with

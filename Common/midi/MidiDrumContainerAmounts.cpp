@@ -154,6 +154,12 @@ void MidiDrumContainer::setAccentsOn(bool on)
     }
 }
 
+void MidiDrumContainer::preparePercussionSlots()
+{
+    if (percussionLoops.empty())
+        setPercussionLoop(-1, nullptr, "");
+}
+
 void MidiDrumContainer::setPercussionLoop(int index, const MidiLoop* source, const std::string& name)
 {
     percussionLoopName = name;

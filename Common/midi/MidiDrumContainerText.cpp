@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "foundation/Log.h"
+#include "midi/DrumBlockCopies.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiDrumContainerListener.h"
 #include "midi/MidiMessage.h"
@@ -92,6 +93,16 @@ bool readEventPairs(ReaderContext& ctx, MidiLoop* first, MidiLoop* second)
         }
     }
     return complete;
+}
+
+std::string blockText(MidiDrumContainer& block)
+{
+    std::string text;
+    {
+        TextStream out(text);
+        block.writeText(out, -1);
+    }
+    return text;
 }
 
 void MidiDrumContainer::writeText(TextStream& out, int part)

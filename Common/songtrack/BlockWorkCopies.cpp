@@ -1,49 +1,18 @@
 #include "songtrack/BlockWorkCopies.h"
 
 #include "foundation/Log.h"
-#include "midi/MidiDrumContainer.h"
-#include "midi/MidiLoop.h"
+#include "midi/BlockOrigin.h"
+#include "midi/DrumBlockCopies.h"
+#include "midi/DrumBlockPtr.h"
+#include "midi/DrumBlockQuery.h"
 #include "midi/SongTrack.h"
 
 #include <optional>
-#include "foundation/TextStream.h"
 
 BlockWorkCopies::~BlockWorkCopies()
 {
     clear();
 }
-
-std::string BlockWorkCopies::textOf(MidiDrumContainer& block)
-{
-    std::string text;
-    {
-        TextStream out(text);
-        block.writeText(out, -1);
-    }
-    return text;
-}
-
-namespace {
-
-MidiDrumContainer* copyOf(MidiDrumContainer& block)
-{
-    const MidiLoop* groove = block.getGrooveLoop();
-    auto* playing = new MidiLoop(groove ? groove->numerator : 4, groove ? groove->denominator : 4);
-    auto* edited = new MidiLoop(playing->numerator, playing->denominator);
-    auto* copy = new MidiDrumContainer(block.getListener(), playing, edited, block.getPieceVendor());
-    copy->percussionLoops.clear();
-    copy->assignFrom(block);
-    copy->Name = block.Name;
-    copy->type = block.type;
-    copy->selected = block.selected;
-    // The amounts the popup took when its target was set: the change steps from them.
-    copy->dragAmounts = block.dragAmounts;
-    // A copy is never shown: its rebuilds notify no rectangle.
-    copy->notifyGui = false;
-    return copy;
-}
-
-}  // namespace
 
 void BlockWorkCopies::take(const std::vector<MidiDrumContainer*>& blocks)
 {
@@ -52,8 +21,8 @@ void BlockWorkCopies::take(const std::vector<MidiDrumContainer*>& blocks)
         if (!block)
             continue;
         originals.push_back(block);
-        texts.push_back(textOf(*block));
-        workCopies.push_back(copyOf(*block));
+        texts.push_back(blockText(*block));
+        workCopies.push_back(workCopyOf(*block).release());
     }
 }
 
@@ -69,13 +38,12 @@ int32_t BlockWorkCopies::swapIn(const std::function<bool(const MidiDrumContainer
         MidiDrumContainer* block = originals[i];
         if (!present(block))
             continue;
-        if (textOf(*block) != texts[i]) {
-            logDebug("Block '%s' was edited during a change: the change is dropped\n", block->Name.c_str());
+        if (blockText(*block) != texts[i]) {
+            logDebug("Block '%s' was edited during a change: the change is dropped\n",
+                     queryOf(*block).origin().Name.c_str());
             continue;
         }
-        block->percussionLoops.clear();
-        block->assignFrom(*workCopies[i]);
-        block->rebuildLoop();
+        takeFromCopy(*block, *workCopies[i]);
         ++swapped;
     }
     clear();
@@ -84,13 +52,13 @@ int32_t BlockWorkCopies::swapIn(const std::function<bool(const MidiDrumContainer
 
 int32_t BlockWorkCopies::swapInOnTrack(SongTrack* track)
 {
-    return swapIn([track](const MidiDrumContainer* block) { return track && track->indexOf(block) >= 0; }, track);
+    return swapIn([track](const MidiDrumContainer* block) { return track && isOnTrack(*block, *track); }, track);
 }
 
 void BlockWorkCopies::clear()
 {
     for (MidiDrumContainer* copy : workCopies)
-        delete copy;
+        DrumBlockDelete()(copy);
     workCopies.clear();
     originals.clear();
     texts.clear();

@@ -36,9 +36,6 @@ public:
     void clear();
     bool empty() const { return workCopies.empty(); }
 
-    // The block's full text: what "edited meanwhile" compares.
-    static std::string textOf(MidiDrumContainer& block);
-
 private:
     std::vector<MidiDrumContainer*> originals;
     std::vector<MidiDrumContainer*> workCopies;   // owned

@@ -5,7 +5,9 @@
 
 #include "foundation/GrooveNames.h"
 #include "foundation/Log.h"
-#include "midi/MidiDrumContainer.h"
+#include "midi/DrumBlockAmounts.h"
+#include "midi/DrumBlockPercussion.h"
+#include "midi/LoopContainer.h"
 #include "midi/MidiDrumContainerListener.h"
 #include "midi/MidiLoop.h"
 
@@ -71,14 +73,15 @@ std::string PercussionVariations::baseName(const std::string& path)
 
 bool PercussionVariations::buildPercussionVariations(const MidiDrumContainer& block, int32_t percussion)
 {
-    const MidiLoop* groove = block.getGrooveLoop();
+    const DrumBlockPercussion& pads = percussionOf(block);
+    const MidiLoop* groove = pads.getGrooveLoop();
     if (!groove) {
         logDebug("Percussion variations: the block has no groove\n");
         return false;
     }
     const int numerator = groove->numerator;
     const int denominator = groove->denominator;
-    ListKey key{&block, groove, block.browserPathParts.join('/'), percussion, numerator, denominator};
+    ListKey key{&block, groove, pads.placement().browserPathParts.join('/'), percussion, numerator, denominator};
     if (!records.empty() && key == builtFor)
         return true;
     records.clear();
@@ -91,7 +94,7 @@ bool PercussionVariations::buildPercussionVariations(const MidiDrumContainer& bl
         ~Queries() { source.endQueries(); }
     } queries(source);
     bool swing = false;
-    switch (source.grooveFeel(block)) {
+    switch (source.grooveFeel(pads.placement())) {
     case PercussionSource::kFeelSwing: swing = true; break;
     case PercussionSource::kFeelStraight: swing = false; break;
     default: swing = movesInTriplets(*groove); break;
@@ -193,7 +196,7 @@ void PercussionVariations::applyEntry(MidiLoop& loop, const Record& entry, const
     loop.denominator = entry.denominator;
     if (loop.length < bar)
         loop.repeatToLength(bar);
-    MidiDrumContainerListener* listener = block.getListener();
+    MidiDrumContainerListener* listener = percussionOf(block).getListener();
     std::vector<MidiMessage>& events = loop.events;
     // A multi-articulation hit whose doubled gap reaches past the bar would
     // ring into the next repeat: it goes with its note-off.
@@ -220,19 +223,19 @@ bool PercussionVariations::changePercussionVariation(double amount, int32_t perc
 {
     if (!buildPercussionVariations(block, percussion))
         return false;
-    MidiDrumContainerListener* listener = block.getListener();
-    MidiLoop* groove = block.getGrooveLoop();
+    DrumBlockPercussion& pads = percussionOf(block);
+    MidiDrumContainerListener* listener = pads.getListener();
+    MidiLoop* groove = pads.getGrooveLoop();
     if (!listener || !groove)
         return false;
     const int drums = drumInstrumentCount(*listener);
     const int instrument = drums + percussion;
-    const std::vector<bool> played = listener->instrumentsPlayedIn(*groove, 0.f, float(block.EndTime));
+    const std::vector<bool> played = listener->instrumentsPlayedIn(*groove, 0.f, float(pads.visibleEnd()));
     const int32_t n = int32_t(records.size());
     // A block sizes its percussion slots on first use and drops the name it
     // is given then: sized beforehand, the slot keeps the variation's name,
     // which is what the next change compares.
-    if (block.percussionLoops.empty())
-        block.setPercussionLoop(-1, nullptr, "");
+    pads.preparePercussionSlots();
 
     int32_t d = 0;
     bool custom = false;
@@ -241,7 +244,7 @@ bool PercussionVariations::changePercussionVariation(double amount, int32_t perc
         std::unique_ptr<MidiLoop> own = groove->copyRange(0.0, 0.0);
         for (int i = 0; i < listener->instrumentCount(); ++i)
             if (i != instrument)
-                own->removePieceEvents(i, 0.0, block.RealEndTime, *listener);
+                own->removePieceEvents(i, 0.0, pads.materialEnd(), *listener);
         source.decodeLoopVelocities(*own);
         const double m = own->computeIntensity();
         for (int32_t i = 1; i < n; ++i)
@@ -251,7 +254,7 @@ bool PercussionVariations::changePercussionVariation(double amount, int32_t perc
             }
         if (d == 0 && m > records.back().intensity)
             d = n - 1;
-        custom = MidiDrumContainer::isNeutral(amount);
+        custom = DrumBlockAmounts::isNeutral(amount);
     } else {
         d = defaultPercussionVariation(percussion);
         if (d == -1)
@@ -263,14 +266,14 @@ bool PercussionVariations::changePercussionVariation(double amount, int32_t perc
     int32_t f = int32_t(std::lround(steps));
 
     if (f < 0 && custom) {
-        block.setPercussionLoop(percussion, nullptr, "");
+        pads.setPercussionLoop(percussion, nullptr, "");
         f = 0;
     } else if (f < 0) {
         overshoot = f;
         if (panel.lowerEndPassed)
             panel.lowerEndPassed();
-        block.setPercussionLoop(percussion, nullptr, "");
-        block.rebuildLoop();
+        pads.setPercussionLoop(percussion, nullptr, "");
+        pads.rebuildLoop();
         shownLabel = kNoneLabel;
         return false;
     }
@@ -288,7 +291,7 @@ bool PercussionVariations::changePercussionVariation(double amount, int32_t perc
     if (f >= n)
         return false;
     const Record& entry = records[size_t(f)];
-    if (entry.path == block.getPercussionLoopName() && !custom)
+    if (entry.path == pads.getPercussionLoopName() && !custom)
         return true;
     std::unique_ptr<MidiLoop> loop = source.readMidiLoop(entry.path);
     if (!loop) {
@@ -296,11 +299,11 @@ bool PercussionVariations::changePercussionVariation(double amount, int32_t perc
         return false;
     }
     if (custom) {
-        block.setPercussionLoop(percussion, nullptr, "");
+        pads.setPercussionLoop(percussion, nullptr, "");
     } else {
         applyEntry(*loop, entry, block);
-        block.setPercussionLoop(percussion, loop.get(), entry.path);
+        pads.setPercussionLoop(percussion, loop.get(), entry.path);
     }
-    block.rebuildLoop();
+    pads.rebuildLoop();
     return true;
 }

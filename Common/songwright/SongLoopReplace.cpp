@@ -1,11 +1,13 @@
 #include "songwright/SongLoopReplace.h"
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "foundation/Log.h"
 #include "songtrack/MRV2SongMidiTrack.h"
-#include "midi/MidiDrumContainer.h"
+#include "midi/DrumBlockGroove.h"
+#include "midi/LoopContainer.h"
 #include "midi/MidiLoop.h"
 #include "foundation/PathUtil.h"
 #include "songwright/SongwrightLoops.h"
@@ -38,30 +40,21 @@ bool replaceLoops(MRV2SongMidiTrack& track, int partType, const MidiLoop& loop, 
     const std::string path = fromPortable ? fromPortable(joined) : joined;
     for (int i = 0; i < track.containerCount(); ++i) {
         MidiDrumContainer* block = track.drumBlockAt(i);
-        if (block == nullptr || (selectedOnly ? !block->isSelected() : block->type != partType))
+        if (block == nullptr)
             continue;
-        const double length = block->getLength();
-        const double end = block->getEndPosition();
-        const double start = block->getStartPosition();
-        block->setMidiLoop(copyOverRoundedLength(loop).release());
-        block->setBrowserPathParts(pathParts);
-        block->FileName = fileNameOf(path);
-        block->setName(name);
-        block->type = partType;
-        block->Offset = start;
-        block->StartTime = 0.0;
-        MidiLoop* playing = block->getPlayingLoop();
-        if (length > playing->length)
-            playing->repeatToLength(length);
-        block->setGrooveLoop(copyOverRoundedLength(*playing).release());
-        block->setEndTime(end);
-        block->detectLeadingInstrument(false);
-        block->rebuildLoop();
-        block->clearGuiBox();
-        block->rewind();
+        DrumBlockGroove& groove = grooveOf(*block);
+        const LoopContainer& placed = groove.placement();
+        if (selectedOnly ? !placed.isSelected() : placed.type != partType)
+            continue;
+        // The new groove over the block's length, taken as the block plays it.
+        std::unique_ptr<MidiLoop> playing = copyOverRoundedLength(loop);
+        if (placed.getLength() > playing->length)
+            playing->repeatToLength(placed.getLength());
+        std::unique_ptr<MidiLoop> edited = copyOverRoundedLength(*playing);
+        groove.replaceGroove(playing.release(), edited.release(), pathParts, fileNameOf(path), name, partType);
         if (selectedOnly) {
-            block->clearAccents();
-            block->detectLeadingInstrument(false);
+            groove.clearAccents();
+            groove.detectLeadingInstrument(false);
         }
     }
     if (wasEnabled)

@@ -8,8 +8,8 @@
 #include "songtrack/DrumSongTrack.h"
 #include "foundation/GrooveNames.h"
 #include "kit/KitPieceProvider.h"
+#include "midi/DrumBlockGroove.h"
 #include "midi/DrumBlockMaking.h"
-#include "midi/MidiDrumContainer.h"
 #include "midi/LoopFile.h"
 #include "midi/MidiLoop.h"
 #include "foundation/PortableMidiPath.h"
@@ -174,9 +174,9 @@ bool writeFactorySongs(const std::string& libraryFolder, const std::string& song
             setup.type = part.type;
             setup.offset = at;
             DrumBlockPtr block = makeDrumBlock(playing.release(), edited.release(), setup);
-            block->detectLeadingInstrument(false);
-            block->rewind();
-            const double end = block->getEndPosition();
+            DrumBlockGroove& made = grooveOf(*block);
+            made.detectLeadingInstrument(false);
+            const double end = at + made.visibleEnd();   // the block sits at `at`
             if (track.insertBlock(block.release(), 0))   // the track owns the block (or has deleted it)
                 at = end;
         }

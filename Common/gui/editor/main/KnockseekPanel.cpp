@@ -24,7 +24,9 @@
 #include "gui/widgets/CPosView.h"
 #include "rhythmsearch/Knockseek.h"
 #include "foundation/Log.h"
-#include "midi/MidiDrumContainer.h"
+#include "midi/BlockOrigin.h"
+#include "midi/DrumBlockGroove.h"
+#include "midi/DrumBlockMaking.h"
 #include "gui/song/MidiDrumRect.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiPlayer.h"
@@ -190,12 +192,14 @@ void KnockseekPanel::build(CFrame* frame, CControlListener* listener, BitmapCach
         shownPlayLoop = recorder->getPlayLoop();
         shownEvents = shownPlayLoop ? shownPlayLoop->events.size() : 0;
     }
-    pattern = std::make_unique<MidiDrumContainer>(host.blockListener(), play, record, host.pieceVendor());
+    DrumBlockSetup setup;
+    setup.listener = host.blockListener();
+    setup.vendor = host.pieceVendor();
+    setup.name = BlockOrigin().Name;   // the pattern comes from no groove
+    pattern = makeDrumBlock(play, record, setup);
     const int numerator = host.songNumerator();
     const int denominator = std::max(1, host.songDenominator());
-    pattern->StartTime = 0.0;
-    pattern->EndTime = double(8.f * float(numerator) / float(denominator));
-    pattern->resizeEnd = double(float(pattern->getLength()));
+    grooveOf(*pattern).showLength(double(8.f * float(numerator) / float(denominator)));
 
     stripImage = images.get("knockseek_loop_bg.png");
     stripImage->remember();
@@ -247,12 +251,13 @@ bool KnockseekPanel::copyRecorderLoops()
         return false;
     // The strip places its dots by the kit's pieces: the kit the song track
     // holds now (none yet when the panel was built, another after a kit load).
-    if (PieceVendor* vendor = host.pieceVendor(); vendor && vendor != pattern->getPieceVendor())
-        pattern->setPieceVendor(vendor, false);
+    DrumBlockGroove& shown = grooveOf(*pattern);
+    if (PieceVendor* vendor = host.pieceVendor(); vendor && vendor != shown.getPieceVendor())
+        shown.setPieceVendor(vendor, false);
     const MidiLoop& play = *recorder->getPlayLoop();
-    pattern->getPlayingLoop()->copyFrom(play);
+    shown.getPlayingLoop()->copyFrom(play);
     if (recorder->getRecordLoop())
-        pattern->getGrooveLoop()->copyFrom(*recorder->getRecordLoop());
+        shown.getGrooveLoop()->copyFrom(*recorder->getRecordLoop());
     shownPlayLoop = &play;
     shownEvents = play.events.size();
     return true;
@@ -260,10 +265,15 @@ bool KnockseekPanel::copyRecorderLoops()
 
 void KnockseekPanel::fitStrip(double length)
 {
-    pattern->EndTime = pattern->StartTime + length;
-    pattern->resizeEnd = double(float(pattern->getLength()));
-    if (tapDisplay && pattern->getLength() > 0.0)
-        tapDisplay->setPixelsPerBeat(kStripScalePixels / pattern->getLength());
+    grooveOf(*pattern).showLength(length);
+    if (tapDisplay && patternLength() > 0.0)
+        tapDisplay->setPixelsPerBeat(kStripScalePixels / patternLength());
+}
+
+double KnockseekPanel::patternLength() const
+{
+    const DrumBlockGroove& shown = grooveOf(*pattern);
+    return shown.visibleEnd() - shown.visibleStart();
 }
 
 void KnockseekPanel::showPattern(bool resetScale)
@@ -302,10 +312,10 @@ void KnockseekPanel::refresh()
     const MidiLoop* play = recorder->getPlayLoop();
     if (play && (play != shownPlayLoop || play->events.size() != shownEvents))
         showPattern(false);
-    if (positionView && pattern->getLength() > 0.0) {
+    if (positionView && patternLength() > 0.0) {
         auto* player = host.player();
         const double at = player ? player->publishedPassPosition() : 0.0;
-        const float value = float(std::clamp(at / pattern->getLength(), 0.0, 1.0));
+        const float value = float(std::clamp(at / patternLength(), 0.0, 1.0));
         if (positionView->getValue() != value) {
             positionView->setValue(value);
             positionView->invalid();

@@ -9,13 +9,13 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "gui/widgets/AlphaHitControl.h"
 #include "gui/widgets/ChoiceMenu.h"
 #include "gui/widgets/ContextMenu.h"
+#include "midi/DrumBlockPtr.h"
 
 namespace VSTGUI {
 class CAnimKnob;
@@ -142,12 +142,14 @@ private:
     bool copyRecorderLoops();
     // The strip shows `length` beats across its 183 pixels (the last one the end's).
     void fitStrip(double length);
+    // The beats the strip shows (the pattern's shown part).
+    double patternLength() const;
     void clearChosen(int32_t id);
     void refreshClearMenu();
     void setPlaying(bool on);
 
     Host& host;
-    std::unique_ptr<MidiDrumContainer> pattern;   // owned: replaced at every opening
+    DrumBlockPtr pattern;   // owned: replaced at every opening
     const MidiLoop* shownPlayLoop = nullptr;       // the recorder's loop the strip copies
     size_t shownEvents = 0;
     float tempoFactor = 1.0f;

@@ -36,6 +36,7 @@
 #include "songtrack/MRV2SongMidiTrack.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "tests/Common/gui/editor/main/MainEditorTestSupport.h"
+#include "midi/DrumBlockCopies.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiLoop.h"
 #include "gui/widgets/MultiStateButtons.h"
@@ -54,7 +55,6 @@
 #include "platform/vst2/VstOpcodes.h"
 #include "plugin/Zod2Idiz.h"
 #include "platform/vstgui/view/CKickButton.h"
-#include "songtrack/BlockWorkCopies.h"
 #include "gui/song/MidiDrumRect.h"
 #include "gui/editor/kit/LeadingInstrumentSign.h"
 #include "midi/Accent.h"
@@ -973,7 +973,7 @@ protected:
     std::string textOf(int32_t index) const
     {
         MidiDrumContainer* block = blockAt(index);
-        return block ? BlockWorkCopies::textOf(*block) : std::string();
+        return block ? blockText(*block) : std::string();
     }
     // The song written as a MIDI file, then a Python script (mido) run on it
     // with the file and the arguments: its first line of output.
