@@ -29,6 +29,7 @@
 #include "database/GrooveRhythmLookup.h"
 #include "database/GrooveLibraryList.h"
 #include "database/KitPieceTable.h"
+#include "database/LibraryGrooveImport.h"
 #include "database/GrooveResultBrowsing.h"
 #include "database/MidiLibraryInfo.h"
 #include "database/TagGroupInfo.h"
@@ -61,7 +62,7 @@ class SQLQuery;
 
 class SQLMidiConnection : public SQLConnection, public groovedb::GrooveIndexSource, public GrooveFilterLists,
                           public GrooveFilterAvailability, public GrooveLibraryExport, public GrooveRhythmLookup,
-                          public GrooveResultBrowsing, public KitPieceTable
+                          public GrooveResultBrowsing, public KitPieceTable, public LibraryGrooveImport
 {
 public:
     // services (the editor's) is not owned and may be null.
@@ -376,17 +377,13 @@ public:
     std::shared_ptr<const groovedb::RhythmPatternIndex> rhythmPatternIndex() override;
 
     // Adding grooves -------------------------------------------------------
-    // Analyses a groove file of an installed library and queues its rows as
-    // one unit of the pending statements: the unit lands whole or not at
-    // all when the scan runs them. The entity selection, or empty when the
-    // file cannot be analysed or a tag id is empty or no number (nothing
-    // queued then).
+    // LibraryGrooveImport.h: a library groove's rows queued as one unit.
     std::string addLibraryGroove(std::string name, std::string path, std::string fileName, std::string libraryPath,
                                  std::string libraryVersion, std::string header, std::string genreId,
                                  const MidiFile& file, const PieceVendor& mapping, const KitPieceProvider& catalogue,
                                  bool analyseWords, std::vector<std::string> tagIdsToAdd,
                                  std::vector<std::string> tagIdsToRemove, bool isFactory, std::string extraInfo,
-                                 std::string prio);
+                                 std::string prio) override;
     // Analyses a file the user adds and stores it at once, with its kit
     // pieces, tags and pattern row, in one savepoint: on any failure
     // everything is rolled back and the result is empty. libraryVersion,

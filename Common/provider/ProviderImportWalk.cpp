@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "database/SQLMidiConnection.h"
+#include "database/LibraryGrooveImport.h"
 #include "foundation/BufferedFile.h"
 #include "foundation/DirIterator.h"
 #include "foundation/FileInfo.h"
@@ -115,8 +115,7 @@ void ProviderImportWalk::importMidiFolderAt(std::string path, const std::string&
 {
     if (cancelled_.load(std::memory_order_acquire))
     {
-        if (SQLMidiConnection* connection = hooks_.jobConnection())
-            connection->abortRequested.store(true, std::memory_order_release);
+        hooks_.abortJobStatements();
         walkAborted_.store(true, std::memory_order_release);
         hooks_.endBackgroundOperation();
         return;
@@ -267,7 +266,7 @@ void ProviderImportWalk::importMidiFolderAt(std::string path, const std::string&
         const std::string prio = factoryTags_ != nullptr ? factoryTags_->getPrio() : std::string();
         const std::string genre = factoryTags_ != nullptr ? factoryTags_->getGenreId() : std::string();
         const bool flag = factoryTags_ != nullptr && factoryTags_->getFlag();
-        if (SQLMidiConnection* connection = hooks_.jobConnection())
+        if (LibraryGrooveImport* connection = hooks_.jobConnection())
             connection->addLibraryGroove(name, storedPath, fileName, libraryName, std::string(), header, genre, file,
                                          *mapping, *catalogue, flag, filterModel_.pendingAddTagIds,
                                          filterModel_.pendingRemoveTagIds, true, std::string(), prio);
@@ -354,12 +353,8 @@ bool ProviderImportWalk::importUserMidiFolderAt(std::string folder, const std::s
                 last = last.substr(slash + 1);
             header = inLibrary ? capitalizeGrooveName(grooveDisplayName(last), 1) : last;
         }
-        if (userMidiFiles_.registerUserMidiFile(file, full, libraryPath, header, grooveName, false, connection))
-        {
+        if (userMidiFiles_.registerFolderFile(file, full, libraryPath, header, grooveName, connection))
             added = true;
-            if (connection != nullptr)
-                connection->runPendingSql(false);
-        }
         importedFileCount_.fetch_add(1, std::memory_order_acq_rel);
     }
     return added && !cancelled_.load(std::memory_order_acquire);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+class LibraryGrooveImport;
 class PieceVendor;
 class ProviderUserMidiFiles;
 class SQLFactoryTagInterface;
@@ -43,7 +44,9 @@ public:
     struct Hooks
     {
         // The background operation's connection, or null.
-        std::function<SQLMidiConnection*()> jobConnection;
+        std::function<LibraryGrooveImport*()> jobConnection;
+        // Its running statements stop between rows (nothing without one).
+        std::function<void()> abortJobStatements;
         std::function<void()> endBackgroundOperation;
         std::function<bool()> operationCancelled;
     };

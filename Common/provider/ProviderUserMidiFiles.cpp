@@ -149,6 +149,17 @@ bool ProviderUserMidiFiles::registerUserMidiFile(const MidiFile& file, const std
     return true;
 }
 
+bool ProviderUserMidiFiles::registerFolderFile(const MidiFile& file, const std::string& filePath,
+                                               const std::string& libraryPath, const std::string& header,
+                                               const std::string& name, SQLMidiConnection* connection)
+{
+    if (!registerUserMidiFile(file, filePath, libraryPath, header, name, false, connection))
+        return false;
+    if (connection != nullptr)
+        connection->runPendingSql(false);
+    return true;
+}
+
 bool ProviderUserMidiFiles::userFilesWritable(const char* what)
 {
     if (hooks_.userDatabaseReady())

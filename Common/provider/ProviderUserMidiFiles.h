@@ -42,6 +42,11 @@ public:
     bool registerUserMidiFile(const MidiFile& file, const std::string& filePath, const std::string& libraryPath,
                               const std::string& header, const std::string& name, bool commit,
                               SQLMidiConnection* connection);
+    // A file a folder walk found: registered without the check for an
+    // earlier registration, then on a job's connection the statements it
+    // queued run at once. False when it cannot be stored.
+    bool registerFolderFile(const MidiFile& file, const std::string& filePath, const std::string& libraryPath,
+                            const std::string& header, const std::string& name, SQLMidiConnection* connection);
     // False, with nothing changed, while the user database is not ready or
     // when no such groove or folder is stored; the changed grooves' search
     // documents follow.

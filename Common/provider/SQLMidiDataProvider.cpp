@@ -4,6 +4,7 @@
 // jobs' starters and cancels, and the stops of every worker.
 #include "provider/SQLMidiDataProvider.h"
 
+#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -73,8 +74,12 @@ SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTa
       importWalk(std::make_unique<ProviderImportWalk>(
           ProviderImportWalk::References{bridge, factoryTags, *scanProgress, *filterModel, *userMidiFiles, cancelled,
                                          walkAborted, importedFileCount, countedFileCount},
-          ProviderImportWalk::Hooks{[this] { return jobConnection(); }, [this] { endBackgroundOperation(); },
-                                    [this] { return isOperationCancelled(); }})),
+          ProviderImportWalk::Hooks{[this] { return jobConnection(); },
+                                    [this] {
+                                        if (SQLMidiConnection* connection = jobConnection())
+                                            connection->abortRequested.store(true, std::memory_order_release);
+                                    },
+                                    [this] { endBackgroundOperation(); }, [this] { return isOperationCancelled(); }})),
       userMidiJobs(std::make_unique<ProviderUserMidiJobs>(
           ProviderUserMidiJobs::References{userConnection, bridge, *importWalk, *scanProgress, importedFileCount,
                                            countedFileCount, userDataChanged, *workers, progressPhase, searchFlag},

@@ -9,15 +9,12 @@
 
 std::unique_ptr<SQLSongwrightDatabase> SQLSongwrightDatabase::cloneReadOnly(SQLMidiConnection& source)
 {
-    auto copy = std::make_unique<SQLMidiConnection>(source.getDatabasePath(), source.helper());
-    const int code = copy->open(1, 1, true);
-    if (code != 0)
+    std::unique_ptr<SQLMidiConnection> copy = source.cloneForReading();
+    if (!copy)
     {
-        logError("Songwright: cannot open a read-only connection to %s (%i)\n", source.getDatabasePath().c_str(),
-                 code);
+        logError("Songwright: cannot open a read-only connection to %s\n", source.getDatabasePath().c_str());
         return nullptr;
     }
-    copy->copyStateFrom(source);
     // A listener the provider set for its own next run belongs to that run:
     // the loader's questions would hand it their rows from the loader thread.
     copy->nextListener = nullptr;

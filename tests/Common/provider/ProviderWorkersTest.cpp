@@ -48,8 +48,9 @@ public:
              (rankOnUser ? " user" : " online"));
     }
     // The library walk queues a piece, waits until the test lets it end,
-    // then plays the scripted ending.
-    enum class WalkEnd { kNormal, kCancelled, kEndedEarly, kUntilAborted };
+    // then plays the scripted ending (kWalkCancelled: the real folder walk
+    // under a cancelled job).
+    enum class WalkEnd { kNormal, kCancelled, kEndedEarly, kUntilAborted, kWalkCancelled };
     void importLibraryMidiFolders() override
     {
         jobConnection()->queueInsertKitPiece("WalkPiece");
@@ -63,6 +64,12 @@ public:
         {
             while (!walkAborted.load())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        else if (walkEnd == WalkEnd::kWalkCancelled)
+        {
+            setJobEnabled(false);
+            importMidiFolder("Library", std::string(), nullptr);
+            note(jobConnection()->abortRequested.load() && walkAborted.load() ? "job stopped" : "job went on");
         }
         note("walk");
     }
@@ -297,6 +304,18 @@ TEST_F(ProviderWorkers, BackgroundImportRunsItsQueuedStatementsOnlyWhenNotCancel
         EXPECT_EQ(kitPieceCount("WalkPiece"), c.stored);
         sqliteValue(bridge.userDatabasePath(), "DELETE FROM KITPIECES WHERE Name='WalkPiece';");
     }
+}
+
+TEST_F(ProviderWorkers, ACancelledFolderWalkStopsTheJobConnectionsStatements)
+{
+    provider.walkEnd = ScriptedProvider::WalkEnd::kWalkCancelled;
+    ASSERT_TRUE(provider.startBackgroundOperation());
+    ASSERT_TRUE(waitFor([&] { return !provider.isBackgroundOperationRunning() && provider.isExecuteFinished(); }));
+    EXPECT_EQ(provider.notes(), (std::vector<std::string> {"job stopped", "walk"}));
+    EXPECT_EQ(provider.getUserConnection()->abortRequested.load(), false) << "the GUI's connection was stopped";
+    provider.stopThreads();
+    provider.closeDatabases();
+    EXPECT_EQ(kitPieceCount("WalkPiece"), "0");
 }
 
 TEST_F(ProviderWorkers, StopThreadsAbortsARunningLibraryWalk)

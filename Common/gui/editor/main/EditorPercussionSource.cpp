@@ -50,14 +50,12 @@ void EditorPercussionSource::beginQueries()
     endQueries();
     if (!state)
         return;
-    auto opened = std::make_unique<SQLMidiConnection>(state->getDatabasePath(), nullptr);
-    const int code = opened->open(1, 1, true);
-    if (code != 0) {
-        logError("Percussion variations: cannot open a read-only connection to %s (%i)\n",
-                 state->getDatabasePath().c_str(), code);
+    std::unique_ptr<SQLMidiConnection> opened = state->cloneForReading();
+    if (!opened) {
+        logError("Percussion variations: cannot open a read-only connection to %s\n",
+                 state->getDatabasePath().c_str());
         return;
     }
-    opened->copyStateFrom(*state);
     opened->nextListener = nullptr;
     connection = std::move(opened);
 }
