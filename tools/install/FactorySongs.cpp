@@ -63,7 +63,7 @@ struct Groove
 
 // The first readable MIDI file, in natural order, of the style's folder for
 // the part (its folder name may carry an ordering prefix).
-Groove grooveOf(const fs::path& library, const FactorySong& song, const char* part)
+Groove libraryGrooveOf(const fs::path& library, const FactorySong& song, const char* part)
 {
     const fs::path style = library / song.genre / song.style;
     std::error_code ec;
@@ -136,7 +136,7 @@ bool writeFactorySongs(const std::string& libraryFolder, const std::string& song
             if (!tried[size_t(type)]) {
                 tried[size_t(type)] = true;
                 for (const char* part : partFoldersOf(type))
-                    if ((grooves[size_t(type)] = grooveOf(library, song, part)).loop)
+                    if ((grooves[size_t(type)] = libraryGrooveOf(library, song, part)).loop)
                         break;
             }
             return grooves[size_t(type)].loop ? &grooves[size_t(type)] : nullptr;
