@@ -24,12 +24,6 @@ void ChoiceMenu::setCurrent(int32_t index) const
         menu->setCurrent(index);
 }
 
-void ChoiceMenu::checkEntry(int32_t id, bool on) const
-{
-    if (menu)
-        menu->checkEntryById(id, on);
-}
-
 void ChoiceMenu::setFont(CFontDesc* font) const
 {
     if (menu)

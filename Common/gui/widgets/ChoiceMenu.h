@@ -43,8 +43,6 @@ public:
     // Makes the entry at the index current, separators counted; nothing
     // without a menu.
     void setCurrent(int32_t index) const;
-    // Sets the check mark of the entry with the id; nothing when none has it.
-    void checkEntry(int32_t id, bool on) const;
 
     // The look of the shown title; nothing without a menu.
     void setFont(VSTGUI::CFontDesc* font) const;

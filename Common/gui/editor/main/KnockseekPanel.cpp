@@ -146,7 +146,7 @@ void KnockseekPanel::build(CFrame* frame, CControlListener* listener, BitmapCach
     gridMenu.setFont(getNamedFont("Tahoma", 11));
     gridMenu.optionMenu()->setAntialias(true);
     gridMenu.select(host.tapGrid());
-    gridMenu.checkEntry(host.tapGrid(), true);
+    checkMenuEntryById(gridMenu.optionMenu(), host.tapGrid(), true);
     panel->addView(gridMenu.view());
 
     CBitmap* clear = images.get("btn_clear.png");

@@ -291,7 +291,7 @@ TEST(ChoiceMenu, ChoosesAndReadsByIdAndIsRefilled)
     EXPECT_EQ(menu.currentId(), 1);
     EXPECT_EQ(menu.select(7), nullptr);
     EXPECT_EQ(menu.currentId(), 1);
-    menu.checkEntry(0, true);
+    made->checkEntryById(0, true);
     EXPECT_TRUE(made->getEntry(2)->isChecked());
 
     // By index the separator counts: index 2 is "Channel 1".
