@@ -75,6 +75,16 @@ DrumBlockMoreLess& moreLessOf(MidiDrumContainer& block)
     return block;
 }
 
+DrumBlockAmountChange& amountChangeOf(MidiDrumContainer& block)
+{
+    return block;
+}
+
+const DrumBlockAmountChange& amountChangeOf(const MidiDrumContainer& block)
+{
+    return block;
+}
+
 DrumBlockGroove& grooveOf(MidiDrumContainer& block)
 {
     return block;

@@ -5,8 +5,9 @@
 // rebuilt from all of that, which the song player plays. Code that reads a
 // block without editing it can take the DrumBlockQuery it implements, the
 // play-style panel the DrumBlockAmounts, the rhythm engine the
-// DrumBlockMoreLess, code that gives it another groove or kit the
-// DrumBlockGroove, the percussion variations the DrumBlockPercussion.
+// DrumBlockMoreLess, the amount changer the DrumBlockAmountChange, code that
+// gives it another groove or kit the DrumBlockGroove, the percussion
+// variations the DrumBlockPercussion.
 //
 // Times are beats. Instruments are the listener's: the kit's pieces, then the
 // percussion pads (pseudo-notes 1, 2, 3).
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "midi/Accent.h"
+#include "midi/DrumBlockAmountChange.h"
 #include "midi/DrumBlockAmounts.h"
 #include "midi/DrumBlockGroove.h"
 #include "midi/DrumBlockMoreLess.h"
@@ -42,6 +44,7 @@ class MidiDrumContainer : public NonRealTimeMidiContainer,
                           public DrumBlockQuery,
                           public DrumBlockAmounts,
                           public DrumBlockMoreLess,
+                          public DrumBlockAmountChange,
                           public DrumBlockGroove,
                           public DrumBlockPercussion
 {
@@ -88,6 +91,7 @@ public:
     double visibleStart() const final { return StartTime; }
     double visibleEnd() const final { return EndTime; }
     double materialEnd() const final { return RealEndTime; }
+    double trackStart() const final { return getStartPosition(); }
     // The end moves to a track position (not before the start); resizeEnd
     // follows while the groove reaches that far.
     void setEndTime(double position);
@@ -106,8 +110,10 @@ public:
     // a listener.
     int instrumentOfNote(int note) const;
     double getIntensity(int index) const final;
-    void setIntensity(double value, int index);
-    void setIntensityTarget(double value, int index);
+    void setIntensity(double value, int index) final;
+    void setIntensityTarget(double value, int index) final;
+    double pendingChangeOf(int index) const final { return amountOffsetInstrument == index ? amountOffset : 0.0; }
+    double dragAmountOf(int index) const final;
     void moveAmountTarget(int index) final;
     double getInstrumentVelocity(int index) const final;
     void setInstrumentVelocity(double value, int index);
@@ -128,7 +134,7 @@ public:
     int enabledInstrumentCount() const;
     bool isInstrumentEnabled(int index) const;
     int countPlayingPieces() const;
-    int mostFrequentNote(int instrument) const;
+    int mostFrequentNote(int instrument) const final;
     int averageVelocityOfPiece(int piece) const;
     void offsetVelocityOfPiece(int piece, int delta);
 
@@ -142,7 +148,8 @@ public:
     void revalidatePowerhand();
     void setPowerhandNote(int note, int index, bool exactNote, const std::string& articulationName);
     void setInstrumentArticulation(int note, int instrument);
-    void applyPowerhandPermanently(const std::string& label, int note, int instrument, bool keepOthers);
+    void applyPowerhandPermanently(const std::string& label, int note, int instrument, bool keepOthers) final;
+    bool startPowerhandOn(int instrument) final;
     void saveAndResetTransforms();
     void restoreTransforms();
     void refreshTransformLabels();
@@ -152,7 +159,6 @@ public:
 
     // --- amounts, accents, percussion loops ---
     void setAmountFromHitCounts(int instrument);
-    static double roundToThousandth(double x);
     void addAccent(const Accent& accent);
     void setAccentNote(int index, int note);
     void setAccentTime(int index, double time);

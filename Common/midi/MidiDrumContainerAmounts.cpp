@@ -44,9 +44,16 @@ int codeOfEstimate(int estimate)
 
 }  // namespace
 
-double MidiDrumContainer::roundToThousandth(double x)
+double DrumBlockAmounts::roundToThousandth(double x)
 {
     return std::trunc((x + 0.0005) / 0.001) * 0.001;
+}
+
+double MidiDrumContainer::dragAmountOf(int index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= dragAmounts.size())
+        return -1.0;
+    return dragAmounts[static_cast<size_t>(index)];
 }
 
 void MidiDrumContainer::setAmountFromHitCounts(int instrument)

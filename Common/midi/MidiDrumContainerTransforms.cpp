@@ -287,6 +287,22 @@ void MidiDrumContainer::setInstrumentArticulation(int note, int instrument)
     refreshGui();
 }
 
+bool MidiDrumContainer::startPowerhandOn(int instrument)
+{
+    if (!transforms.empty() || !listener)
+        return false;
+    const int note = listener->noteOfPad(instrument, 0);
+    KitPieceTransform powerhand;
+    powerhand.grooveNote = note;
+    powerhand.replacementNote = note;
+    powerhand.grooveInstrument = listener->instrumentOfNote(note);
+    powerhand.grooveLabel = listener->noteDisplayName(note, true, true);
+    powerhand.replacementLabel = powerhand.grooveLabel;
+    powerhand.byArticulation = true;
+    transforms = {powerhand};
+    return true;
+}
+
 void MidiDrumContainer::applyPowerhandPermanently(const std::string& label, int note, int instrument, bool keepOthers)
 {
     if (transforms.empty() || !listener)
