@@ -100,6 +100,11 @@ const DrumBlockPercussion& percussionOf(const MidiDrumContainer& block)
     return block;
 }
 
+DrumBlockStructureFill& structureFillOf(MidiDrumContainer& block)
+{
+    return block;
+}
+
 DrumBlockPtr workCopyOf(MidiDrumContainer& block)
 {
     const MidiLoop* groove = block.getGrooveLoop();
@@ -326,6 +331,15 @@ void MidiDrumContainer::setGrooveLoop(MidiLoop* newLoop)
     resetInstrumentSettings(false);
 }
 
+void MidiDrumContainer::takePlayingLoop(MidiLoop* newLoop, const StringList& browserPathParts,
+                                        const std::string& fileName, const std::string& name)
+{
+    setMidiLoop(newLoop);
+    setBrowserPathParts(browserPathParts);
+    FileName = fileName;
+    setName(name);
+}
+
 void MidiDrumContainer::setEndTime(double position)
 {
     if (!LoopContainer::resizeEnd(position))
@@ -345,16 +359,18 @@ void MidiDrumContainer::replaceGroove(MidiLoop* playingLoop, MidiLoop* grooveLoo
 {
     const double end = getEndPosition();
     const double start = getStartPosition();
-    setMidiLoop(playingLoop);
-    setBrowserPathParts(browserPathParts);
-    FileName = fileName;
-    setName(name);
+    takePlayingLoop(playingLoop, browserPathParts, fileName, name);
     type = partType;
     Offset = start;
     StartTime = 0.0;
     setGrooveLoop(grooveLoop);
     setEndTime(end);
     detectLeadingInstrument(false);
+    rebuildUnbound();
+}
+
+void MidiDrumContainer::rebuildUnbound()
+{
     rebuildLoop();
     clearGuiBox();
     rewind();

@@ -7,7 +7,8 @@
 // play-style panel the DrumBlockAmounts, the rhythm engine the
 // DrumBlockMoreLess, the amount changer the DrumBlockAmountChange, code that
 // gives it another groove or kit the DrumBlockGroove, the percussion
-// variations the DrumBlockPercussion.
+// variations the DrumBlockPercussion, the song structure fill the
+// DrumBlockStructureFill.
 //
 // Times are beats. Instruments are the listener's: the kit's pieces, then the
 // percussion pads (pseudo-notes 1, 2, 3).
@@ -30,6 +31,7 @@
 #include "midi/DrumBlockMoreLess.h"
 #include "midi/DrumBlockPercussion.h"
 #include "midi/DrumBlockQuery.h"
+#include "midi/DrumBlockStructureFill.h"
 #include "midi/KitPieceTransform.h"
 #include "foundation/Lock.h"
 #include "midi/NonRealTimeMidiContainer.h"
@@ -46,7 +48,8 @@ class MidiDrumContainer : public NonRealTimeMidiContainer,
                           public DrumBlockMoreLess,
                           public DrumBlockAmountChange,
                           public DrumBlockGroove,
-                          public DrumBlockPercussion
+                          public DrumBlockPercussion,
+                          public DrumBlockStructureFill
 {
 public:
     // Accent window around the accent's time (beats, both ends exclusive).
@@ -81,11 +84,15 @@ public:
     void assignFrom(MidiDrumContainer& other);
     void copyVisiblePartFrom(MidiDrumContainer& other);
     void bakePlayingLoop();
-    void setGrooveLoop(MidiLoop* newLoop);
+    void setGrooveLoop(MidiLoop* newLoop) final;
+    void setGrooveLoopKeepingSettings(MidiLoop* newLoop) final { setOriginalLoop(newLoop); }
+    void takePlayingLoop(MidiLoop* newLoop, const StringList& browserPathParts, const std::string& fileName,
+                         const std::string& name) final;
     MidiLoop* getGrooveLoop() const final { return originalLoop; }
     MidiLoop* getPlayingLoop() const final { return loop; }
     std::unique_ptr<MidiLoop> visibleSection() const final;
     const LoopContainer& placement() const final { return *this; }
+    LoopContainer& placement() final { return *this; }
     const BlockOrigin& origin() const final { return *this; }
     const DrumBlockQuery& reading() const final { return *this; }
     double visibleStart() const final { return StartTime; }
@@ -104,6 +111,7 @@ public:
 
     // --- rebuilding ---
     void rebuildLoop() final;
+    void rebuildUnbound() final;
 
     // --- per-instrument settings ---
     // The instrument that plays the note, as the listener answers; -1 without
@@ -147,6 +155,7 @@ public:
     void accentFromOpeningCrash(int piece, int note);
     void revalidatePowerhand();
     void setPowerhandNote(int note, int index, bool exactNote, const std::string& articulationName);
+    void followPowerhandOf(const MidiDrumContainer& previous) final;
     void setInstrumentArticulation(int note, int instrument);
     void applyPowerhandPermanently(const std::string& label, int note, int instrument, bool keepOthers) final;
     bool startPowerhandOn(int instrument) final;
@@ -162,7 +171,8 @@ public:
     void addAccent(const Accent& accent);
     void setAccentNote(int index, int note);
     void setAccentTime(int index, double time);
-    void setAccentsOn(bool on);
+    void setAccentsOn(bool on) final;
+    void accentOpening(int note) final;
     void preparePercussionSlots() final;
     void setPercussionLoop(int index, const MidiLoop* source, const std::string& name) final;
     std::string getPercussionLoopName() const final { return percussionLoopName; }

@@ -100,6 +100,20 @@ int MidiDrumContainer::averageAround(double time, bool withFallback) const
     return std::min(velocity, 127);
 }
 
+void MidiDrumContainer::accentOpening(int note)
+{
+    clearAccents();
+    detectLeadingInstrument(false);
+    if (accents.empty()) {
+        addAccent(Accent(-1.0, -1, -1, 100));
+        setAccentNote(0, note);
+    }
+    if (!accentsOn) {
+        setAccentsOn(true);
+        rebuildLoop();
+    }
+}
+
 void MidiDrumContainer::setAccentNote(int index, int note)
 {
     if (index < 0 || static_cast<size_t>(index) >= accents.size())
