@@ -20,6 +20,9 @@ public:
     static constexpr double kNeutralLow = 0.4995;
     static constexpr double kNeutralHigh = 0.5005;
     static bool isNeutral(double amount) { return amount >= kNeutralLow && amount <= kNeutralHigh; }
+    // The amount rounded to a multiple of 0.001, as amounts are compared and
+    // stored.
+    static double roundToThousandth(double x);
 
     // 0.5 plays the groove's own hits of the instrument.
     virtual double getIntensity(int index) const = 0;

@@ -75,6 +75,16 @@ DrumBlockMoreLess& moreLessOf(MidiDrumContainer& block)
     return block;
 }
 
+DrumBlockAmountChange& amountChangeOf(MidiDrumContainer& block)
+{
+    return block;
+}
+
+const DrumBlockAmountChange& amountChangeOf(const MidiDrumContainer& block)
+{
+    return block;
+}
+
 DrumBlockGroove& grooveOf(MidiDrumContainer& block)
 {
     return block;
@@ -86,6 +96,11 @@ DrumBlockPercussion& percussionOf(MidiDrumContainer& block)
 }
 
 const DrumBlockPercussion& percussionOf(const MidiDrumContainer& block)
+{
+    return block;
+}
+
+DrumBlockStructureFill& structureFillOf(MidiDrumContainer& block)
 {
     return block;
 }
@@ -316,6 +331,15 @@ void MidiDrumContainer::setGrooveLoop(MidiLoop* newLoop)
     resetInstrumentSettings(false);
 }
 
+void MidiDrumContainer::takePlayingLoop(MidiLoop* newLoop, const StringList& browserPathParts,
+                                        const std::string& fileName, const std::string& name)
+{
+    setMidiLoop(newLoop);
+    setBrowserPathParts(browserPathParts);
+    FileName = fileName;
+    setName(name);
+}
+
 void MidiDrumContainer::setEndTime(double position)
 {
     if (!LoopContainer::resizeEnd(position))
@@ -335,16 +359,18 @@ void MidiDrumContainer::replaceGroove(MidiLoop* playingLoop, MidiLoop* grooveLoo
 {
     const double end = getEndPosition();
     const double start = getStartPosition();
-    setMidiLoop(playingLoop);
-    setBrowserPathParts(browserPathParts);
-    FileName = fileName;
-    setName(name);
+    takePlayingLoop(playingLoop, browserPathParts, fileName, name);
     type = partType;
     Offset = start;
     StartTime = 0.0;
     setGrooveLoop(grooveLoop);
     setEndTime(end);
     detectLeadingInstrument(false);
+    rebuildUnbound();
+}
+
+void MidiDrumContainer::rebuildUnbound()
+{
     rebuildLoop();
     clearGuiBox();
     rewind();

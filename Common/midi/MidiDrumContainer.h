@@ -5,8 +5,10 @@
 // rebuilt from all of that, which the song player plays. Code that reads a
 // block without editing it can take the DrumBlockQuery it implements, the
 // play-style panel the DrumBlockAmounts, the rhythm engine the
-// DrumBlockMoreLess, code that gives it another groove or kit the
-// DrumBlockGroove, the percussion variations the DrumBlockPercussion.
+// DrumBlockMoreLess, the amount changer the DrumBlockAmountChange, code that
+// gives it another groove or kit the DrumBlockGroove, the percussion
+// variations the DrumBlockPercussion, the song structure fill the
+// DrumBlockStructureFill.
 //
 // Times are beats. Instruments are the listener's: the kit's pieces, then the
 // percussion pads (pseudo-notes 1, 2, 3).
@@ -23,11 +25,13 @@
 #include <vector>
 
 #include "midi/Accent.h"
+#include "midi/DrumBlockAmountChange.h"
 #include "midi/DrumBlockAmounts.h"
 #include "midi/DrumBlockGroove.h"
 #include "midi/DrumBlockMoreLess.h"
 #include "midi/DrumBlockPercussion.h"
 #include "midi/DrumBlockQuery.h"
+#include "midi/DrumBlockStructureFill.h"
 #include "midi/KitPieceTransform.h"
 #include "foundation/Lock.h"
 #include "midi/NonRealTimeMidiContainer.h"
@@ -42,8 +46,10 @@ class MidiDrumContainer : public NonRealTimeMidiContainer,
                           public DrumBlockQuery,
                           public DrumBlockAmounts,
                           public DrumBlockMoreLess,
+                          public DrumBlockAmountChange,
                           public DrumBlockGroove,
-                          public DrumBlockPercussion
+                          public DrumBlockPercussion,
+                          public DrumBlockStructureFill
 {
 public:
     // Accent window around the accent's time (beats, both ends exclusive).
@@ -78,16 +84,21 @@ public:
     void assignFrom(MidiDrumContainer& other);
     void copyVisiblePartFrom(MidiDrumContainer& other);
     void bakePlayingLoop();
-    void setGrooveLoop(MidiLoop* newLoop);
+    void setGrooveLoop(MidiLoop* newLoop) final;
+    void setGrooveLoopKeepingSettings(MidiLoop* newLoop) final { setOriginalLoop(newLoop); }
+    void takePlayingLoop(MidiLoop* newLoop, const StringList& browserPathParts, const std::string& fileName,
+                         const std::string& name) final;
     MidiLoop* getGrooveLoop() const final { return originalLoop; }
     MidiLoop* getPlayingLoop() const final { return loop; }
     std::unique_ptr<MidiLoop> visibleSection() const final;
     const LoopContainer& placement() const final { return *this; }
+    LoopContainer& placement() final { return *this; }
     const BlockOrigin& origin() const final { return *this; }
     const DrumBlockQuery& reading() const final { return *this; }
     double visibleStart() const final { return StartTime; }
     double visibleEnd() const final { return EndTime; }
     double materialEnd() const final { return RealEndTime; }
+    double trackStart() const final { return getStartPosition(); }
     // The end moves to a track position (not before the start); resizeEnd
     // follows while the groove reaches that far.
     void setEndTime(double position);
@@ -100,14 +111,17 @@ public:
 
     // --- rebuilding ---
     void rebuildLoop() final;
+    void rebuildUnbound() final;
 
     // --- per-instrument settings ---
     // The instrument that plays the note, as the listener answers; -1 without
     // a listener.
     int instrumentOfNote(int note) const;
     double getIntensity(int index) const final;
-    void setIntensity(double value, int index);
-    void setIntensityTarget(double value, int index);
+    void setIntensity(double value, int index) final;
+    void setIntensityTarget(double value, int index) final;
+    double pendingChangeOf(int index) const final { return amountOffsetInstrument == index ? amountOffset : 0.0; }
+    double dragAmountOf(int index) const final;
     void moveAmountTarget(int index) final;
     double getInstrumentVelocity(int index) const final;
     void setInstrumentVelocity(double value, int index);
@@ -128,7 +142,7 @@ public:
     int enabledInstrumentCount() const;
     bool isInstrumentEnabled(int index) const;
     int countPlayingPieces() const;
-    int mostFrequentNote(int instrument) const;
+    int mostFrequentNote(int instrument) const final;
     int averageVelocityOfPiece(int piece) const;
     void offsetVelocityOfPiece(int piece, int delta);
 
@@ -141,8 +155,10 @@ public:
     void accentFromOpeningCrash(int piece, int note);
     void revalidatePowerhand();
     void setPowerhandNote(int note, int index, bool exactNote, const std::string& articulationName);
+    void followPowerhandOf(const MidiDrumContainer& previous) final;
     void setInstrumentArticulation(int note, int instrument);
-    void applyPowerhandPermanently(const std::string& label, int note, int instrument, bool keepOthers);
+    void applyPowerhandPermanently(const std::string& label, int note, int instrument, bool keepOthers) final;
+    bool startPowerhandOn(int instrument) final;
     void saveAndResetTransforms();
     void restoreTransforms();
     void refreshTransformLabels();
@@ -152,11 +168,11 @@ public:
 
     // --- amounts, accents, percussion loops ---
     void setAmountFromHitCounts(int instrument);
-    static double roundToThousandth(double x);
     void addAccent(const Accent& accent);
     void setAccentNote(int index, int note);
     void setAccentTime(int index, double time);
-    void setAccentsOn(bool on);
+    void setAccentsOn(bool on) final;
+    void accentOpening(int note) final;
     void preparePercussionSlots() final;
     void setPercussionLoop(int index, const MidiLoop* source, const std::string& name) final;
     std::string getPercussionLoopName() const final { return percussionLoopName; }

@@ -44,9 +44,16 @@ int codeOfEstimate(int estimate)
 
 }  // namespace
 
-double MidiDrumContainer::roundToThousandth(double x)
+double DrumBlockAmounts::roundToThousandth(double x)
 {
     return std::trunc((x + 0.0005) / 0.001) * 0.001;
+}
+
+double MidiDrumContainer::dragAmountOf(int index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= dragAmounts.size())
+        return -1.0;
+    return dragAmounts[static_cast<size_t>(index)];
 }
 
 void MidiDrumContainer::setAmountFromHitCounts(int instrument)
@@ -91,6 +98,20 @@ int MidiDrumContainer::averageAround(double time, bool withFallback) const
         velocity = 10 + originalLoop->averageVelocity(static_cast<float>(StartTime),
                                                       static_cast<float>(StartTime + getLength()));
     return std::min(velocity, 127);
+}
+
+void MidiDrumContainer::accentOpening(int note)
+{
+    clearAccents();
+    detectLeadingInstrument(false);
+    if (accents.empty()) {
+        addAccent(Accent(-1.0, -1, -1, 100));
+        setAccentNote(0, note);
+    }
+    if (!accentsOn) {
+        setAccentsOn(true);
+        rebuildLoop();
+    }
 }
 
 void MidiDrumContainer::setAccentNote(int index, int note)

@@ -2,10 +2,12 @@
 // the block's settings over a kit change.
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiDrumContainerListener.h"
 #include "midi/MidiLoop.h"
+#include "kit/PieceLookup.h"
 #include "kit/PieceMapping.h"
 
 namespace {
@@ -285,6 +287,34 @@ void MidiDrumContainer::setInstrumentArticulation(int note, int instrument)
     }
     rebuildLoop();
     refreshGui();
+}
+
+void MidiDrumContainer::followPowerhandOf(const MidiDrumContainer& previous)
+{
+    const PieceLookup* lookup = getPieceLookup();
+    if (transforms.empty() || lookup == nullptr || previous.transforms.empty() || previous.getPlayingLoop() == nullptr)
+        return;
+    const std::optional<PieceFacts> own = lookup->factsByNote(transforms.front().grooveNote);
+    const int dominant = dominantPieceOf(*previous.getPlayingLoop());
+    const std::optional<PieceFacts> theirs = dominant >= 0 ? lookup->factsAt(dominant) : std::nullopt;
+    if (own && own->prio == 0 && theirs && theirs->prio == 0)
+        setPowerhandNote(previous.transforms.front().grooveNote, 0, false, std::string());
+}
+
+bool MidiDrumContainer::startPowerhandOn(int instrument)
+{
+    if (!transforms.empty() || !listener)
+        return false;
+    const int note = listener->noteOfPad(instrument, 0);
+    KitPieceTransform powerhand;
+    powerhand.grooveNote = note;
+    powerhand.replacementNote = note;
+    powerhand.grooveInstrument = listener->instrumentOfNote(note);
+    powerhand.grooveLabel = listener->noteDisplayName(note, true, true);
+    powerhand.replacementLabel = powerhand.grooveLabel;
+    powerhand.byArticulation = true;
+    transforms = {powerhand};
+    return true;
 }
 
 void MidiDrumContainer::applyPowerhandPermanently(const std::string& label, int note, int instrument, bool keepOthers)

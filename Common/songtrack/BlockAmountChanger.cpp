@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "midi/MidiDrumContainer.h"
+#include "midi/Accent.h"
+#include "midi/DrumBlockAmountChange.h"
+#include "midi/DrumBlockAmounts.h"
+#include "midi/KitPieceTransform.h"
 #include "midi/MidiDrumContainerListener.h"
 #include "midi/MidiLoop.h"
 #include "songtrack/PercussionVariations.h"
@@ -13,7 +16,7 @@ namespace {
 
 double rounded(double x)
 {
-    return MidiDrumContainer::roundToThousandth(x);
+    return DrumBlockAmounts::roundToThousandth(x);
 }
 
 bool playedIn(MidiDrumContainerListener& listener, const MidiLoop* loop, int instrument, double from, double to)
@@ -24,30 +27,24 @@ bool playedIn(MidiDrumContainerListener& listener, const MidiLoop* loop, int ins
     return size_t(instrument) < bits.size() && bits[size_t(instrument)];
 }
 
-double dragAmountOf(const MidiDrumContainer& block, int piece)
-{
-    if (piece < 0 || size_t(piece) >= block.dragAmounts.size())
-        return -1.0;
-    return block.dragAmounts[size_t(piece)];
-}
-
 }  // namespace
 
 void BlockAmountChanger::changeInstrumentAmount(MidiDrumContainer& block, double amount, int32_t instrument,
                                                 bool noRebuild)
 {
-    MidiDrumContainerListener* listener = block.getListener();
+    DrumBlockAmountChange& change = amountChangeOf(block);
+    MidiDrumContainerListener* listener = change.getListener();
     if (!listener || !ctx.engine)
         return;
-    const double from = block.StartTime;
-    const double to = block.EndTime;
+    const double from = change.visibleStart();
+    const double to = change.visibleEnd();
 
     std::vector<int32_t> list;
     if (instrument >= 0) {
         list.push_back(instrument);
     } else {
         std::vector<bool> played(size_t(std::max(listener->instrumentCount(), 0)), false);
-        for (const MidiLoop* loop : {block.getGrooveLoop(), block.getPlayingLoop()}) {
+        for (const MidiLoop* loop : {change.getGrooveLoop(), change.getPlayingLoop()}) {
             if (!loop)
                 continue;
             const std::vector<bool> bits = listener->instrumentsPlayedIn(*loop, float(from), float(to));
@@ -62,46 +59,46 @@ void BlockAmountChanger::changeInstrumentAmount(MidiDrumContainer& block, double
     for (const int32_t d : list) {
         if (isAborted())
             return;   // the instruments done so far stay; no rebuild
-        if (d >= ctx.drumViews || std::fabs(amount - block.getIntensity(d)) < kSameAmount)
+        if (d >= ctx.drumViews || std::fabs(amount - change.getIntensity(d)) < kSameAmount)
             continue;
 
-        if (!block.transforms.empty()) {
-            const KitPieceTransform& powerhand = block.transforms.front();
+        if (!change.getTransforms().empty()) {
+            const KitPieceTransform& powerhand = change.getTransforms().front();
             const int target = listener->instrumentOfNote(powerhand.replacementNote);
             const int sourceInstrument = powerhand.grooveInstrument;
             // A pending powerhand on this instrument becomes part of the groove first.
             if (powerhand.inForce() && target == d && sourceInstrument != d)
-                block.applyPowerhandPermanently(powerhand.replacementLabel, powerhand.replacementNote, target, true);
+                change.applyPowerhandPermanently(powerhand.replacementLabel, powerhand.replacementNote, target, true);
         }
-        if (!block.transforms.empty()) {
-            const KitPieceTransform& powerhand = block.transforms.front();
+        if (!change.getTransforms().empty()) {
+            const KitPieceTransform& powerhand = change.getTransforms().front();
             if (powerhand.inForce() && powerhand.grooveInstrument == d) {
                 const int target = listener->instrumentOfNote(powerhand.replacementNote);
-                block.applyPowerhandPermanently(powerhand.replacementLabel, powerhand.replacementNote, target, true);
-                const double level = block.getIntensity(d);
-                const bool heardDiffers = level != 0.5 || playedIn(*listener, block.moreLessLoop.get(), d, 0.0, to);
-                if (heardDiffers || (ctx.previewAllows && ctx.previewAllows(d, block.getStartPosition()))) {
+                change.applyPowerhandPermanently(powerhand.replacementLabel, powerhand.replacementNote, target, true);
+                const double level = change.getIntensity(d);
+                const bool heardDiffers = level != 0.5 || playedIn(*listener, change.getMoreLessLoop(), d, 0.0, to);
+                if (heardDiffers || (ctx.previewAllows && ctx.previewAllows(d, change.trackStart()))) {
                     // What is heard of d becomes the groove.
-                    MidiLoop* groove = block.getGrooveLoop();
-                    const MidiLoop* heard = level != 0.5 ? block.moreLessLoop.get() : block.getPlayingLoop();
+                    MidiLoop* groove = change.getGrooveLoop();
+                    const MidiLoop* heard = level != 0.5 ? change.getMoreLessLoop() : change.getPlayingLoop();
                     if (groove && heard) {
-                        groove->removePieceEvents(d, 0.0, block.RealEndTime, *listener);
+                        groove->removePieceEvents(d, 0.0, change.materialEnd(), *listener);
                         groove->copyPieceEvents(*heard, 0.0, to, d, *listener);
                     }
-                    block.setIntensityTarget(level - 0.5, d);
-                    block.rebuildLoop();
+                    change.setIntensityTarget(level - 0.5, d);
+                    change.rebuildLoop();
                 }
             }
         }
 
         int seed = -1;
         if (listener->noteOfPad(d, 0) >= 0) {
-            seed = block.mostFrequentNote(d);
+            seed = change.mostFrequentNote(d);
             if (seed < 0)
                 seed = listener->noteOfPad(d, 0);
         }
-        const PieceLookup* vendor = block.getPieceLookup();
-        if (seed != -1 && vendor && !playedIn(*listener, block.getGrooveLoop(), d, from, to)) {
+        const PieceLookup* vendor = change.getPieceLookup();
+        if (seed != -1 && vendor && !playedIn(*listener, change.getGrooveLoop(), d, from, to)) {
             const auto piece = vendor->factsByNote(seed);
             const auto pedal = vendor->factsByName("Hi-Hat Pedal");
             // An unplayed hi-hat grows from its pedal when the pedal plays on the same instrument.
@@ -111,14 +108,14 @@ void BlockAmountChanger::changeInstrumentAmount(MidiDrumContainer& block, double
         }
 
         double engineAmount = amount;
-        if (block.amountOffsetInstrument == d && block.amountOffset != 0.0)
-            engineAmount = rounded(amount - block.amountOffset);
+        if (const double pending = change.pendingChangeOf(d); pending != 0.0)
+            engineAmount = rounded(amount - pending);
         ctx.engine->changeInstrument(block, d, seed, engineAmount);
-        block.setIntensity(amount, d);
-        block.setIntensity(amount, instrument);
+        change.setIntensity(amount, d);
+        change.setIntensity(amount, instrument);
     }
     if (!isAborted() && !noRebuild)
-        block.rebuildLoop();
+        change.rebuildLoop();
 }
 
 int32_t BlockAmountChanger::computeAmountChange(const std::vector<MidiDrumContainer*>& blocks, double amount,
@@ -142,33 +139,35 @@ int32_t BlockAmountChanger::computeAmountChange(const std::vector<MidiDrumContai
     int32_t percussionResult = 0;
     bool percussionSelected = false;
     for (MidiDrumContainer* block : blocks) {
+        DrumBlockAmountChange& change = amountChangeOf(*block);
         for (const int32_t e : pieces) {
             if (e < ctx.drumViews)
                 continue;
             percussionSelected = true;
             const int32_t slot = e - ctx.drumViews;
             if (amount == 0.0) {
-                block->setPercussionLoop(slot, nullptr, "");
-                double h = block->getIntensity(e);
-                block->setIntensity(0.501, e);
-                block->rebuildLoop();
+                change.setPercussionLoop(slot, nullptr, "");
+                double h = change.getIntensity(e);
+                change.setIntensity(0.501, e);
+                change.rebuildLoop();
                 // A neutral piece switched off remembers, by its sign, that the groove plays it.
-                if (h == 0.5 && ctx.engine && block->getGrooveLoop() &&
-                    ctx.engine->countGridOnsets(e, *block->getGrooveLoop(), 0, 0.0, block->RealEndTime) > 0)
+                const MidiLoop* groove = change.getGrooveLoop();
+                if (h == 0.5 && ctx.engine && groove &&
+                    ctx.engine->countGridOnsets(e, *groove, 0, 0.0, change.materialEnd()) > 0)
                     h = -0.5;
-                block->setIntensity(h, e);
+                change.setIntensity(h, e);
                 continue;
             }
-            const double g = block->getIntensity(e);
-            const double v = dragAmountOf(*block, e);
+            const double g = change.getIntensity(e);
+            const double v = change.dragAmountOf(e);
             double f = amount;
             if (amount < 0.0)
                 f = g > 0.0 ? g : 0.5;
             else if (v > 0.0)
                 f = up ? v + steps * 0.001 : v - steps * 0.001;
-            block->setIntensity(f, e);
+            change.setIntensity(f, e);
             if (!ctx.percussion || !ctx.percussion->changePercussionVariation(f, slot, *block, percussionResult))
-                block->setIntensity(g, e);
+                change.setIntensity(g, e);
             else
                 percussionResult = 0;
         }
@@ -189,7 +188,7 @@ int32_t BlockAmountChanger::computeAmountChange(const std::vector<MidiDrumContai
     for (MidiDrumContainer* block : blocks) {
         if (isAborted())
             return 0;
-        MidiDrumContainerListener* listener = block->getListener();
+        DrumBlockAmountChange& change = amountChangeOf(*block);
         std::vector<int32_t> corrections(size_t(n), -1);
         if (amount > c || amount > 0.5)
             keepDown = false;
@@ -198,8 +197,8 @@ int32_t BlockAmountChanger::computeAmountChange(const std::vector<MidiDrumContai
         bool changed = false;
         for (int32_t i = 0; i < n; ++i) {
             const int32_t p = drums[size_t(i)];
-            const double current = rounded(block->getIntensity(p));
-            const double t = dragAmountOf(*block, p);
+            const double current = rounded(change.getIntensity(p));
+            const double t = change.dragAmountOf(p);
             double target = 0.0;
             if (up && n > 1) {
                 // The steps are spread over the pieces, one piece at a time.
@@ -222,28 +221,19 @@ int32_t BlockAmountChanger::computeAmountChange(const std::vector<MidiDrumContai
             const int32_t correction = ctx.engine ? ctx.engine->overshoot() : -1;
             corrections[size_t(i)] = correction;
             if (correction != -1)
-                block->setIntensity(up ? target - correction * 0.001 : target + correction * 0.001, p);
+                change.setIntensity(up ? target - correction * 0.001 : target + correction * 0.001, p);
             changed = true;
             blocksChanged = true;
         }
         if (changed) {
             if (isAborted())
                 return 0;
-            block->rebuildLoop();
+            change.rebuildLoop();
             hitCount = ctx.countHits ? countHitsOf(blocks, ctx.selectedPieces, ctx.engine) : 0;
             // A block keeps its power hand and articulation choices: a new
             // list here would move the power hand onto the changed piece and
             // play every one of its articulations as its first.
-            if (block->transforms.empty() && hitCount != 0 && listener) {
-                const int w = listener->noteOfPad(piece, 0);
-                KitPieceTransform powerhand;
-                powerhand.grooveNote = w;
-                powerhand.replacementNote = w;
-                powerhand.grooveInstrument = listener->instrumentOfNote(w);
-                powerhand.grooveLabel = listener->noteDisplayName(w, true, true);
-                powerhand.replacementLabel = powerhand.grooveLabel;
-                powerhand.byArticulation = true;
-                block->transforms = {powerhand};
+            if (hitCount != 0 && change.startPowerhandOn(piece)) {
                 focusedPiece = piece;
                 signRefresh = true;
             }
@@ -269,14 +259,20 @@ int32_t BlockAmountChanger::countHitsOf(const std::vector<MidiDrumContainer*>& b
                                         const std::vector<int32_t>& pieces, BlockRhythmEngine* engine)
 {
     int32_t hits = 0;
-    for (const MidiDrumContainer* block : blocks)
+    for (const MidiDrumContainer* block : blocks) {
+        const DrumBlockAmountChange& change = amountChangeOf(*block);
+        const MidiLoop* playing = change.getPlayingLoop();
         for (const int32_t piece : pieces)
-            if (engine && block->getPlayingLoop())
-                hits += engine->countGridOnsets(piece, *block->getPlayingLoop(), 0, block->StartTime, block->EndTime);
-    for (const MidiDrumContainer* block : blocks)
-        if (block->accentsOn && !block->accents.empty() && block->getListener()
-            && std::find(pieces.begin(), pieces.end(), block->instrumentOfNote(block->accents.front().note))
+            if (engine && playing)
+                hits += engine->countGridOnsets(piece, *playing, 0, change.visibleStart(), change.visibleEnd());
+    }
+    for (const MidiDrumContainer* block : blocks) {
+        const DrumBlockAmountChange& change = amountChangeOf(*block);
+        MidiDrumContainerListener* listener = change.getListener();
+        if (change.playsAccents() && !change.getAccents().empty() && listener
+            && std::find(pieces.begin(), pieces.end(), listener->instrumentOfNote(change.getAccents().front().note))
                    != pieces.end())
             --hits;
+    }
     return hits;
 }

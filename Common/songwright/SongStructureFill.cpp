@@ -2,16 +2,14 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <optional>
 
-#include "midi/Accent.h"
 #include "foundation/Log.h"
 #include "songtrack/MRV2SongMidiTrack.h"
-#include "midi/MidiDrumContainer.h"
+#include "midi/DrumBlockStructureFill.h"
+#include "midi/LoopContainer.h"
 #include "midi/MidiLoop.h"
 #include "foundation/PathUtil.h"
 #include "songwright/SongwrightLoops.h"
-#include "kit/PieceLookup.h"
 
 namespace {
 
@@ -23,17 +21,17 @@ constexpr int kEndingList = 6;
 constexpr int kCrashNote = 49;
 
 
-void reanchor(MidiDrumContainer& block)
+void reanchor(LoopContainer& place)
 {
-    const double length = block.getLength();
-    block.Offset = block.getStartPosition();
-    block.StartTime = 0.0;
-    block.EndTime = length;
+    const double length = place.getLength();
+    place.Offset = place.getStartPosition();
+    place.StartTime = 0.0;
+    place.EndTime = length;
 }
 
 // Loads the candidate (or the source groove for an empty path) as the
 // block's playing loop. False when the file cannot be read.
-bool loadCandidate(MidiDrumContainer& block, const StructureFillInput& in, int list, size_t index)
+bool loadCandidate(DrumBlockStructureFill& block, const StructureFillInput& in, int list, size_t index)
 {
     const StringList* parts = nullptr;
     std::string path;
@@ -43,12 +41,12 @@ bool loadCandidate(MidiDrumContainer& block, const StructureFillInput& in, int l
     }
     const bool useSource = parts == nullptr || path.empty() || in.labels[list][index] == "Source File";
     if (useSource) {
-        if (in.source->getPlayingLoop() == nullptr)
+        DrumBlockStructureFill& source = structureFillOf(*in.source);
+        if (source.getPlayingLoop() == nullptr)
             return false;
-        block.setMidiLoop(copyOverRoundedLength(*in.source->getPlayingLoop()).release());
-        block.setBrowserPathParts(in.source->browserPathParts);
-        block.FileName = in.source->FileName;
-        block.setName(in.source->Name);
+        const LoopContainer& from = source.placement();
+        block.takePlayingLoop(copyOverRoundedLength(*source.getPlayingLoop()).release(), from.browserPathParts,
+                              from.FileName, from.Name);
         return true;
     }
     std::unique_ptr<MidiLoop> loop = in.readLoop ? in.readLoop(path) : nullptr;
@@ -56,26 +54,25 @@ bool loadCandidate(MidiDrumContainer& block, const StructureFillInput& in, int l
         logError("Song structure: the groove %s cannot be read\n", path.c_str());
         return false;
     }
-    block.setMidiLoop(loop.release());
-    block.setBrowserPathParts(*parts);
-    block.FileName = fileNameOf(path);
-    block.setName(in.labels[list][index]);
+    block.takePlayingLoop(loop.release(), *parts, fileNameOf(path), in.labels[list][index]);
     return true;
 }
 
-void finishBlock(MidiDrumContainer& block)
+void finishBlock(DrumBlockStructureFill& block)
 {
     block.detectLeadingInstrument(false);
-    block.rebuildLoop();
-    block.setGuiBox(nullptr);
-    block.rewind();
+    block.rebuildUnbound();
 }
 
-int intensityOf(const MidiDrumContainer* block)
+int intensityOf(MidiDrumContainer* block)
 {
-    return block != nullptr && block->getPlayingLoop() != nullptr
-               ? static_cast<int>(block->getPlayingLoop()->computeIntensity())
-               : -1;
+    const MidiLoop* playing = block != nullptr ? structureFillOf(*block).getPlayingLoop() : nullptr;
+    return playing != nullptr ? static_cast<int>(playing->computeIntensity()) : -1;
+}
+
+int typeOf(MidiDrumContainer& block)
+{
+    return structureFillOf(block).placement().type;
 }
 
 }  // namespace
@@ -95,39 +92,45 @@ bool fillSongStructure(MRV2SongMidiTrack& track, const StructureFillInput& in)
 
     // Pass 1: the parts.
     for (int i = 0; i < count; ++i) {
-        MidiDrumContainer* block = track.drumBlockAt(i);
-        if (block == nullptr || block->type == kOutro || block->type == kFill || block->type == kEnding)
+        MidiDrumContainer* held = track.drumBlockAt(i);
+        if (held == nullptr)
             continue;
-        if (MidiLoop* loop = block->getPlayingLoop())
-            track.fitToTrackTimeSignature(*block, loop->numerator, loop->denominator);
-        const double end = block->getEndPosition();
-        const int list = suggestionListOfPartType(block->type);
+        DrumBlockStructureFill& block = structureFillOf(*held);
+        LoopContainer& place = block.placement();
+        if (place.type == kOutro || place.type == kFill || place.type == kEnding)
+            continue;
+        if (MidiLoop* loop = block.getPlayingLoop())
+            track.fitToTrackTimeSignature(*held, loop->numerator, loop->denominator);
+        const double end = place.getEndPosition();
+        const int list = suggestionListOfPartType(place.type);
         const bool empty = list >= 7 || in.pathParts[list].empty();
-        reanchor(*block);
-        const bool loaded = block->type == in.source->type || empty ? loadCandidate(*block, in, -1, 0)
-                                                                     : loadCandidate(*block, in, list, 0);
+        reanchor(place);
+        const bool loaded = place.type == typeOf(*in.source) || empty ? loadCandidate(block, in, -1, 0)
+                                                                      : loadCandidate(block, in, list, 0);
         if (!loaded)
             return false;
-        block->EndTime = end - block->Offset;
-        block->RealEndTime = block->EndTime;
-        MidiLoop* playing = block->getPlayingLoop();
-        if (block->getLength() > playing->getRoundedLength())
-            playing->repeatToLength(block->getLength());
-        block->setOriginalLoop(copyOverRoundedLength(*playing).release());
-        finishBlock(*block);
+        place.EndTime = end - place.Offset;
+        place.RealEndTime = place.EndTime;
+        MidiLoop* playing = block.getPlayingLoop();
+        if (place.getLength() > playing->getRoundedLength())
+            playing->repeatToLength(place.getLength());
+        block.setGrooveLoopKeepingSettings(copyOverRoundedLength(*playing).release());
+        finishBlock(block);
     }
 
     // Pass 2: the fills, aimed at the intensity between their neighbours.
     for (int i = 0; i < count; ++i) {
-        MidiDrumContainer* block = track.drumBlockAt(i);
-        if (block == nullptr || block->type != kFill)
+        MidiDrumContainer* held = track.drumBlockAt(i);
+        if (held == nullptr || typeOf(*held) != kFill)
             continue;
         if (in.pathParts[kFillList].empty())
             return false;
-        const double c = block->getLength();
-        const double end = block->getEndPosition();
-        const int oldNumerator = block->getPlayingLoop() ? block->getPlayingLoop()->numerator : 4;
-        const int oldDenominator = block->getPlayingLoop() ? block->getPlayingLoop()->denominator : 4;
+        DrumBlockStructureFill& block = structureFillOf(*held);
+        LoopContainer& place = block.placement();
+        const double c = place.getLength();
+        const double end = place.getEndPosition();
+        const int oldNumerator = block.getPlayingLoop() ? block.getPlayingLoop()->numerator : 4;
+        const int oldDenominator = block.getPlayingLoop() ? block.getPlayingLoop()->denominator : 4;
         int p = i > 0 ? intensityOf(track.drumBlockAt(i - 1)) : -1;
         int n = i + 1 < count ? intensityOf(track.drumBlockAt(i + 1)) : -1;
         const int g = p >= 0 ? p : n;
@@ -138,11 +141,11 @@ bool fillSongStructure(MRV2SongMidiTrack& track, const StructureFillInput& in)
         if (p >= 0 || i + 1 < count) {
             int sameIndex = -1, same = 0, anyIndex = -1, any = 0;
             for (size_t k = 0; k < in.pathParts[kFillList].size(); ++k) {
-                if (!loadCandidate(*block, in, kFillList, k))
+                if (!loadCandidate(block, in, kFillList, k))
                     continue;   // an unreadable fill takes no part in the choice
-                const int l = static_cast<int>(block->getPlayingLoop()->computeIntensity());
+                const int l = static_cast<int>(block.getPlayingLoop()->computeIntensity());
                 const int dl = std::abs(l - target);
-                if (block->getPlayingLoop()->getRoundedLength() == c) {
+                if (block.getPlayingLoop()->getRoundedLength() == c) {
                     const int dh = std::abs(same - target);
                     if (sameIndex < 0 || (dl < dh && dh >= 6)) {
                         sameIndex = static_cast<int>(k), same = l;
@@ -159,78 +162,59 @@ bool fillSongStructure(MRV2SongMidiTrack& track, const StructureFillInput& in)
             }
             chosen = static_cast<size_t>(sameIndex >= 0 ? sameIndex : anyIndex >= 0 ? anyIndex : 0);
         }
-        reanchor(*block);
-        if (!loadCandidate(*block, in, kFillList, chosen))
+        reanchor(place);
+        if (!loadCandidate(block, in, kFillList, chosen))
             return false;
-        MidiLoop* playing = block->getPlayingLoop();
-        if (c > block->RealEndTime)
+        MidiLoop* playing = block.getPlayingLoop();
+        if (c > place.RealEndTime)
             playing->repeatToLength(c);
-        block->setGrooveLoop(copyOverRoundedLength(*playing).release());
-        block->EndTime = end - block->Offset;
+        block.setGrooveLoop(copyOverRoundedLength(*playing).release());
+        place.EndTime = end - place.Offset;
         // Show the last c beats of the loop, keeping the end.
-        const double realEnd = block->getRealEndPosition();
+        const double realEnd = place.getRealEndPosition();
         const double shift = realEnd - end;
-        block->Offset -= shift;
-        block->StartTime = block->RealEndTime - c;
-        block->EndTime = block->RealEndTime;
-        track.fitToTrackTimeSignature(*block, oldNumerator, oldDenominator);
-        block->detectLeadingInstrument(false);
-        if (i > 0 && !block->transforms.empty()) {
-            MidiDrumContainer* previous = track.drumBlockAt(i - 1);
-            const PieceLookup* vendor = block->getPieceLookup();
-            if (vendor != nullptr && previous != nullptr && !previous->transforms.empty() &&
-                previous->getPlayingLoop() != nullptr) {
-                const std::optional<PieceFacts> own = vendor->factsByNote(block->transforms.front().grooveNote);
-                const int dominant = block->dominantPieceOf(*previous->getPlayingLoop());
-                const std::optional<PieceFacts> theirs = dominant >= 0 ? vendor->factsAt(dominant) : std::nullopt;
-                if (own && own->prio == 0 && theirs && theirs->prio == 0)
-                    block->setPowerhandNote(previous->transforms.front().grooveNote, 0, false, std::string());
-            }
-        }
-        block->rebuildLoop();
-        block->setGuiBox(nullptr);
-        block->rewind();
+        place.Offset -= shift;
+        place.StartTime = place.RealEndTime - c;
+        place.EndTime = place.RealEndTime;
+        track.fitToTrackTimeSignature(*held, oldNumerator, oldDenominator);
+        block.detectLeadingInstrument(false);
+        if (MidiDrumContainer* previous = i > 0 ? track.drumBlockAt(i - 1) : nullptr)
+            block.followPowerhandOf(*previous);
+        block.rebuildUnbound();
     }
 
     // Pass 3: outros and endings take an ending's whole length.
     for (int i = 0; i < count; ++i) {
-        MidiDrumContainer* block = track.drumBlockAt(i);
-        if (block == nullptr || (block->type != kOutro && block->type != kEnding))
+        MidiDrumContainer* held = track.drumBlockAt(i);
+        if (held == nullptr || (typeOf(*held) != kOutro && typeOf(*held) != kEnding))
             continue;
-        if (MidiLoop* loop = block->getPlayingLoop())
-            track.fitToTrackTimeSignature(*block, loop->numerator, loop->denominator);
+        DrumBlockStructureFill& block = structureFillOf(*held);
+        LoopContainer& place = block.placement();
+        if (MidiLoop* loop = block.getPlayingLoop())
+            track.fitToTrackTimeSignature(*held, loop->numerator, loop->denominator);
         if (in.pathParts[kEndingList].empty())
             break;
-        reanchor(*block);
-        if (!loadCandidate(*block, in, kEndingList, 0))
+        reanchor(place);
+        if (!loadCandidate(block, in, kEndingList, 0))
             continue;
-        const double length = block->getPlayingLoop()->getRoundedLength();
-        block->EndTime = length;
-        block->RealEndTime = length;
-        block->setGrooveLoop(copyOverRoundedLength(*block->getPlayingLoop()).release());
-        finishBlock(*block);
+        const double length = block.getPlayingLoop()->getRoundedLength();
+        place.EndTime = length;
+        place.RealEndTime = length;
+        block.setGrooveLoop(copyOverRoundedLength(*block.getPlayingLoop()).release());
+        finishBlock(block);
     }
 
     // Pass 4: a crash accent on the first block of every part.
     for (int i = 0; i < count; ++i) {
-        MidiDrumContainer* block = track.drumBlockAt(i);
-        if (block == nullptr || block->type == kFill)
+        MidiDrumContainer* held = track.drumBlockAt(i);
+        if (held == nullptr || typeOf(*held) == kFill)
             continue;
         MidiDrumContainer* previous = i > 0 ? track.drumBlockAt(i - 1) : nullptr;
-        if (previous == nullptr || previous->type != block->type) {
-            block->clearAccents();
-            block->detectLeadingInstrument(false);
-            if (block->accents.empty()) {
-                block->addAccent(Accent(-1.0, -1, -1, 100));
-                block->setAccentNote(0, kCrashNote);
-            }
-            if (!block->accentsOn) {
-                block->setAccentsOn(true);
-                block->rebuildLoop();
-            }
-        } else {
-            block->setAccentsOn(false);
-        }
+        DrumBlockStructureFill& block = structureFillOf(*held);
+        if (previous == nullptr || typeOf(*previous) != typeOf(*held))
+            block.accentOpening(kCrashNote);
+        else
+            block.setAccentsOn(false);
     }
     return true;
 }

@@ -10,6 +10,7 @@
 #include "songtrack/BlockAmountChanger.h"
 #include "songtrack/BlockWorkCopies.h"
 #include "midi/Accent.h"
+#include "midi/KitPieceTransform.h"
 #include "midi/MidiLoop.h"
 #include "songtrack/PercussionVariations.h"
 #include "kit/PieceParser.h"
@@ -181,6 +182,50 @@ TEST_F(AmountFixture, TheStepCorrectionOfTheDrumPass)
         BlockAmountChanger changer(c);
         EXPECT_EQ(changer.computeAmountChange({}, 0.6, Kit::kKick, 0), BlockAmountChanger::kNoResult);
     }
+}
+
+TEST_F(AmountFixture, TheEngineAimsPastAChangePendingOnTheSameInstrumentOnly)
+{
+    struct Case
+    {
+        int pendingOn;
+        double engineAmount;
+    };
+    const Case cases[] = {{Kit::kKick, 0.6}, {Kit::kSnare, 0.7}};
+    for (const Case& c : cases) {
+        auto b = block(grooveOf(4.0, {{0.0, 36}, {1.0, 38}}));
+        b->setIntensityTarget(0.1, c.pendingOn);
+        engine.calls.clear();
+        BlockAmountChanger changer(context());
+        changer.changeInstrumentAmount(*b, 0.7, Kit::kKick, false);
+        ASSERT_EQ(engine.calls.size(), 1u);
+        EXPECT_NEAR(engine.calls[0].amount, c.engineAmount, 1e-9) << "pending on " << c.pendingOn;
+        EXPECT_DOUBLE_EQ(b->getIntensity(Kit::kKick), 0.7);
+    }
+}
+
+TEST_F(AmountFixture, ABlockWithoutPowerhandTakesTheChangedPieceAsOne)
+{
+    auto b = block(grooveOf(4.0, {{0.0, 36}, {1.0, 38}}));
+    b->setDragAmounts(std::vector<double>(9, 0.5));
+    b->transforms.clear();
+    // A reset from 0.7 back to neutral: the rebuild plays the engine's snare
+    // hits, which the hit count sees.
+    b->setIntensity(0.7, Kit::kSnare);
+    auto c = context();
+    c.selectedPieces = {Kit::kSnare};
+    BlockAmountChanger changer(c);
+    changer.computeAmountChange({b.get()}, 0.6, Kit::kSnare, 1);
+    ASSERT_GT(changer.hitCount, 0);
+    ASSERT_EQ(b->transforms.size(), 1u);
+    const KitPieceTransform& powerhand = b->transforms[0];
+    EXPECT_EQ(powerhand.grooveNote, 38);
+    EXPECT_EQ(powerhand.replacementNote, 38);
+    EXPECT_EQ(powerhand.grooveInstrument, Kit::kSnare);
+    EXPECT_EQ(powerhand.replacementLabel, powerhand.grooveLabel);
+    EXPECT_FALSE(powerhand.inForce());
+    EXPECT_EQ(changer.focusedPiece, Kit::kSnare);
+    EXPECT_TRUE(changer.signRefresh);
 }
 
 TEST_F(AmountFixture, ANeutralPercussionPieceSwitchedOffRemembersItsOwnHits)

@@ -26,6 +26,29 @@ TEST_F(PowerhandTest, FillTakesTheTimeKeeperBeforeItsLastBeat)
     EXPECT_EQ(b->transforms[0].grooveLabel, "Hi-Hat Closed");
 }
 
+TEST_F(PowerhandTest, ABlockFollowsThePreviousPowerhandOnlyBetweenMainPieces)
+{
+    struct Case
+    {
+        MidiLoop* previous;
+        int powerhand;
+    };
+    const Case cases[] = {
+        // A ride groove before a hi-hat one: both main pieces.
+        {grooveOf(4.0, {{0.0, 51}, {1.0, 51}, {2.0, 51}, {3.0, 51}}), 51},
+        // The toms that lead the previous block are no main piece.
+        {grooveOf(4.0, {{0.0, 45}, {1.0, 45}, {2.0, 45}, {3.0, 45}}), 42},
+    };
+    for (const Case& c : cases) {
+        auto previous = block(c.previous);
+        auto b = block(grooveOf(4.0, {{0.0, 42}, {1.0, 42}, {2.0, 42}, {3.0, 42}}));
+        ASSERT_EQ(b->transforms.at(0).grooveNote, 42);
+        b->followPowerhandOf(*previous);
+        EXPECT_EQ(b->transforms[0].replacementNote, c.powerhand)
+            << "previous led by " << previous->transforms[0].grooveNote;
+    }
+}
+
 TEST_F(PowerhandTest, OpeningCrashBecomesTheAccent)
 {
     auto b = block(grooveOf(4.0, {{0.0, 49}, {0.0, 36}, {0.5, 42}, {1.0, 42}, {1.5, 42}, {2.0, 42}}));

@@ -27,9 +27,9 @@
 #include "foundation/Log.h"
 #include "songtrack/MRV2SongMidiTrack.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
+#include "midi/BlockOrigin.h"
 #include "midi/DrumBlockMaking.h"
 #include "midi/DrumBlockQuery.h"
-#include "midi/LoopContainer.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiProvider.h"
 #include "gui/editor/PreviewControl.h"
@@ -226,9 +226,10 @@ void GrooveDrop::onBlockDragDrop(const CPoint& framePoint, int32_t)
         peers.searchKnockseekWithLoop(*groove.loop, groove.portablePath, groove.name);
     } else if (block && (peers.overSongwrightDrop(framePoint) || opened)) {
         const DrumBlockQuery& source = queryOf(*block);
-        if (std::unique_ptr<MidiLoop> copy = source.visibleSection())
-            peers.setSongwrightSource(*copy, -1.0, source.placement().browserPathParts.join('/'),
-                                      source.placement().Name);
+        if (std::unique_ptr<MidiLoop> copy = source.visibleSection()) {
+            const BlockOrigin& from = source.origin();
+            peers.setSongwrightSource(*copy, -1.0, from.browserPathParts.join('/'), from.Name);
+        }
     } else if (shown(v.userFolderTree) && window.editor.frameRectOf(v.userFolderTree).pointInside(framePoint)
                && !overlay) {
         window.fileDrops.dropFileOnUserTree(framePoint, std::string());
