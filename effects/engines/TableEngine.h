@@ -68,8 +68,8 @@ public:
         if (row == nullptr)
             return kNoParameterValue;
         const float value = row->denormalize(normalized);
-        float plain = value;
-        const float position = row->normalize(plain);
+        float clamped = value;
+        const float position = row->normalize(clamped);
         if (convertOnly == 0)
             applyParameter(index, value, position);
         return value;
