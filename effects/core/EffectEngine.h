@@ -149,7 +149,26 @@ public:
     std::unique_ptr<float[]> paramCache;
     int32_t paramCount = 0;  // the count reported when the store was made
 
+    // The engine group that compressors, limiters, gates and most other
+    // engines report.
+    static constexpr int32_t kDynamicsEngineGroup = 6;
+
 protected:
+    // Fills the table, its row count and the group; channel expansion, latency
+    // and the memory figure stay as the caller preset them. Answers the table.
+    static const EngineParamSpec* describeEngine(EngineInfo& info, const EngineParamSpec* rows,
+                                                 int32_t rowCount, int32_t group = kDynamicsEngineGroup)
+    {
+        info.params = rows;
+        info.paramCount = rowCount;
+        info.group = group;
+        return rows;
+    }
+
+    // Channel counts from the rack are clamped to what the engines process:
+    // one or two.
+    static int32_t engineChannels(int32_t channels) { return channels < 2 ? 1 : 2; }
+
     // The answer of applyNormalized for an index without a row.
     static constexpr float kNoParameterValue = -1000.0f;
     // The answer of clampToRow for an index without a row.

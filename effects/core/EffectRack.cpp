@@ -14,6 +14,7 @@
 #include "effects/dsp/BlockMath.h"
 #include "effects/dsp/ChainFade.h"
 #include "effects/core/ChannelBlocks.h"
+#include "effects/dsp/Decibels.h"
 #include "effects/core/EffectEngine.h"
 #include "effects/core/EffectTypeTable.h"
 #include "effects/core/InputAnalyzerEstimator.h"
@@ -68,11 +69,6 @@ constexpr float kSyncLengths[19] = {4.0f,      3.0f,     2.0f,    1.0f,      0.7
 // "LFOn Waveform" 0 sine, 1 square, 2 triangle, 3 saw, as Lfo waveforms.
 constexpr int32_t kLfoShapes[4] = {dsp::Lfo::kSine, dsp::Lfo::kSquare, dsp::Lfo::kTriangle,
                                    dsp::Lfo::kSaw};
-
-float dbToGain(float dB)
-{
-    return std::pow(10.0f, dB / 20.0f);
-}
 
 float peakToDb(float peak)
 {
@@ -757,7 +753,7 @@ void EffectRack::applyGlobal(int32_t kind, float value, float position)
     }
     switch (kind) {
     case kInLevel:
-        inLevelGain = dbToGain(value);
+        inLevelGain = dsp::dbToGain(value);
         updateInputLevel();
         break;
     case kGateOnOff: {
@@ -768,11 +764,11 @@ void EffectRack::applyGlobal(int32_t kind, float value, float position)
         break;
     }
     case kGateThresh:
-        gate.openThreshold = dbToGain(0.8f * value);
-        gate.floorThreshold = dbToGain(1.1f * value);
+        gate.openThreshold = dsp::dbToGain(0.8f * value);
+        gate.floorThreshold = dsp::dbToGain(1.1f * value);
         break;
     case kOutLevel:
-        ramps[kRampOutLevel].setBase(dbToGain(value));
+        ramps[kRampOutLevel].setBase(dsp::dbToGain(value));
         break;
     case kLow:
     case kHigh:
@@ -785,11 +781,11 @@ void EffectRack::applyGlobal(int32_t kind, float value, float position)
         inputMode = static_cast<int32_t>(value);
         break;
     case kInRailLevel:
-        railGain = dbToGain(value);
+        railGain = dsp::dbToGain(value);
         updateRail();
         break;
     case kAux1SendAmount:
-        aux1SendGain = dbToGain(value);
+        aux1SendGain = dsp::dbToGain(value);
         ramps[kRampAux1Send].setBase(aux1SendGain * aux1SendSign);
         break;
     case kInPhase:
@@ -801,7 +797,7 @@ void EffectRack::applyGlobal(int32_t kind, float value, float position)
         ramps[kRampAux1Send].setBase(aux1SendGain * aux1SendSign);
         break;
     case kAux2SendAmount:
-        aux2SendGain = dbToGain(value);
+        aux2SendGain = dsp::dbToGain(value);
         ramps[kRampAux2Send].setBase(aux2SendGain * aux2SendSign);
         break;
     case kAux2Phase:
@@ -809,20 +805,20 @@ void EffectRack::applyGlobal(int32_t kind, float value, float position)
         ramps[kRampAux2Send].setBase(aux2SendGain * aux2SendSign);
         break;
     case kAux1ToAux2Amount:
-        ramps[kRampAux1ToAux2].setBase(dbToGain(value));
+        ramps[kRampAux1ToAux2].setBase(dsp::dbToGain(value));
         break;
     case kInPan:
         mixer.setPan(RackMixer::kInputPath, position);
         break;
     case kAux1Level:
-        aux1LevelGain = dbToGain(value);
+        aux1LevelGain = dsp::dbToGain(value);
         updateAux1Level();
         break;
     case kAux1Pan:
         mixer.setPan(RackMixer::kAux1Path, position);
         break;
     case kAux2Level:
-        mixer.setGain(RackMixer::kAux2Path, dbToGain(value));
+        mixer.setGain(RackMixer::kAux2Path, dsp::dbToGain(value));
         break;
     case kAux2Pan:
         mixer.setPan(RackMixer::kAux2Path, position);

@@ -7,7 +7,7 @@
 
 #include "effects/dsp/BlockMath.h"
 #include "effects/core/EffectEngine.h"
-#include "effects/engines/EngineSupport.h"
+#include "effects/engines/HeldPeak.h"
 #include "effects/dsp/SignalBuffer.h"
 
 // mid = (L + R)/2 through `mid`, side = (L − R)/2 through `side`, then

@@ -8,13 +8,12 @@
 #include "effects/core/EffectEngine.h"
 #include "effects/core/EngineInfo.h"
 #include "effects/core/EngineParamRow.h"
-#include "effects/engines/EngineSupport.h"
 
 // Rows and RowCount name the engine's table (effects/core/params/), Group
 // the engine group it reports. An engine whose description carries more
 // (latency, stereo widening, memory) overrides getParamInfo and still calls
 // describeEngine with the same table.
-template <const EngineParamSpec* Rows, int32_t RowCount, int32_t Group = kDynamicsEngineGroup>
+template <const EngineParamSpec* Rows, int32_t RowCount, int32_t Group = EffectEngine::kDynamicsEngineGroup>
 class TableEngine : public EffectEngine
 {
 public:
@@ -52,7 +51,7 @@ protected:
 // normalized call gives applyParameter the row's plain value for the
 // position and the position clamped into the row, and the plain call clamps
 // its value and applies it through the normalized call.
-template <const EngineParamSpec* Rows, int32_t RowCount, int32_t Group = kDynamicsEngineGroup>
+template <const EngineParamSpec* Rows, int32_t RowCount, int32_t Group = EffectEngine::kDynamicsEngineGroup>
 class PositionTableEngine : public EffectEngine
 {
 public:
@@ -65,19 +64,28 @@ public:
     // table (nothing applied).
     float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override
     {
-        float value = 0.0f;
-        float position = 0.0f;
-        if (!rowValueAndPosition(Rows, RowCount, index, normalized, value, position))
+        const EngineParamSpec* row = paramRowAt(Rows, RowCount, index);
+        if (row == nullptr)
             return kNoParameterValue;
+        const float value = row->denormalize(normalized);
+        float clamped = value;
+        const float position = row->normalize(clamped);
         if (convertOnly == 0)
             applyParameter(index, value, position);
         return value;
     }
 
-    // Answers the clamped position, −1 outside the table.
+    // The clamped position, applied through the normalized call unless
+    // convertOnly; −1 outside the table.
     float setParameter(int32_t index, float value, int32_t convertOnly) override
     {
-        return applyThroughNormalized(*this, Rows, RowCount, index, value, convertOnly);
+        const EngineParamSpec* row = paramRowAt(Rows, RowCount, index);
+        if (row == nullptr)
+            return kNoParameterPosition;
+        const float position = row->normalize(value);
+        if (convertOnly == 0)
+            setParameterNormalized(index, position, 0);
+        return position;
     }
 
 protected:

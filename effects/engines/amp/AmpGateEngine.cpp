@@ -3,8 +3,6 @@
 #include <cmath>
 #include <new>
 
-#include "effects/engines/EngineSupport.h"
-
 AmpGateEngine::AmpGateEngine()
 {
     gate_.setSampleRate(44100.0f);

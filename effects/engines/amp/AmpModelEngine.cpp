@@ -4,10 +4,11 @@
 #include <cstring>
 
 #include "effects/engines/amp/AmpModelVoicings.h"
+#include "effects/engines/BlockFollow.h"
 #include "effects/dsp/BlockMath.h"
-#include "effects/engines/EngineSupport.h"
 #include "effects/dsp/FactoredAnalogDesign.h"
 #include "effects/core/params/AmpModelParams.h"
+#include "effects/engines/IntegerConversions.h"
 
 namespace {
 

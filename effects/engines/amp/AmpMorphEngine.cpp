@@ -5,8 +5,8 @@
 
 #include "effects/engines/amp/AmpMorphVoicings.h"
 #include "effects/dsp/BlockMath.h"
-#include "effects/engines/EngineSupport.h"
 #include "effects/dsp/FactoredAnalogDesign.h"
+#include "effects/engines/IntegerConversions.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "effects/dsp/Biquad.h"
 #include "effects/core/params/BassAmpParams.h"
-#include "effects/engines/EngineSupport.h"
+#include "effects/engines/BlockFollow.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/dsp/SimdBiquadCascade.h"
 #include "effects/dsp/SoftClipper.h"

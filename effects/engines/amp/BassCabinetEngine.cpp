@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "effects/engines/EngineSupport.h"
 #include "effects/engines/ImpulseDelay.h"
 #include "effects/dsp/Prewarp.h"
 #include "effects/dsp/Biquad.h"

@@ -8,10 +8,10 @@
 
 #include "effects/engines/amp/BassOutputLimiter.h"
 #include "effects/dsp/Biquad.h"
+#include "effects/engines/BlockFollow.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/core/params/BassHeadParams.h"
 #include "effects/engines/TableEngine.h"
-#include "effects/engines/EngineSupport.h"
 #include "effects/dsp/Oversampler.h"
 #include "effects/dsp/SimdBiquadCascade.h"
 #include "effects/dsp/SmoothedGain.h"

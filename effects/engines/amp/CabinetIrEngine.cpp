@@ -6,7 +6,6 @@
 
 #include "effects/dsp/AlignedAlloc.h"
 #include "effects/dsp/BlockMath.h"
-#include "effects/engines/EngineSupport.h"
 #include "effects/engines/ImpulseDelay.h"
 #include "foundation/Log.h"
 

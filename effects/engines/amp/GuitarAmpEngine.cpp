@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "effects/engines/EngineSupport.h"
-
 namespace {
 
 // What each Model sends: the amp-morph engine's ModelA and Mode1, or (for

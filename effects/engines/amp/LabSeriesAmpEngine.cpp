@@ -3,8 +3,8 @@
 #include <cmath>
 #include <new>
 
+#include "effects/engines/BlockFollow.h"
 #include "effects/dsp/BlockMath.h"
-#include "effects/engines/EngineSupport.h"
 #include "effects/dsp/FactoredAnalogDesign.h"
 #include "effects/engines/dynamics/Limiter143Engine.h"
 

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "effects/dsp/BlockMath.h"
-#include "effects/engines/EngineSupport.h"
 #include "effects/dsp/FactoredAnalogDesign.h"
 #include "effects/engines/amp/ToneStack.h"
 #include "effects/engines/amp/TriodeCircuit.h"

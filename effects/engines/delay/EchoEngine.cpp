@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effects/engines/EngineSupport.h"
 #include "effects/core/params/EchoParams.h"
 
 namespace {

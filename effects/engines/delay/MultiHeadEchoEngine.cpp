@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "effects/engines/EngineSupport.h"
+#include "effects/engines/HeldPeak.h"
 #include "effects/core/RelaxedAccess.h"
 #include "effects/dsp/SignalBuffer.h"
 

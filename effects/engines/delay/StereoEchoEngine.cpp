@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "effects/engines/EngineSupport.h"
 #include "effects/engines/delay/FiniteInput.h"
 #include "effects/dsp/Prewarp.h"
 #include "effects/dsp/SignalBuffer.h"

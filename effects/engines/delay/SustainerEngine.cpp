@@ -3,8 +3,6 @@
 #include <cmath>
 #include <new>
 
-#include "effects/engines/EngineSupport.h"
-
 namespace {
 
 constexpr float kSustainerThreshold = 0.3548134f;  // −9 dB

@@ -6,7 +6,6 @@
 
 #include "effects/dsp/AntiDenormalNoise.h"
 #include "effects/core/params/DriveParams.h"
-#include "effects/engines/EngineSupport.h"
 #include "effects/engines/ImpulseDelay.h"
 #include "effects/dsp/Biquad.h"
 

@@ -7,7 +7,6 @@
 
 #include "effects/dsp/AnalogPolynomial.h"
 #include "effects/dsp/BlockMath.h"
-#include "effects/engines/EngineSupport.h"
 #include "effects/dsp/FactoredAnalogDesign.h"
 #include "effects/engines/ImpulseDelay.h"
 #include "effects/dsp/SignalBuffer.h"

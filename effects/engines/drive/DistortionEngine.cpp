@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "effects/core/params/DriveParams.h"
-#include "effects/engines/EngineSupport.h"
 
 DistortionEngine::DistortionEngine() : PedalDriveEngine(kOverdrive)
 {

@@ -5,7 +5,6 @@
 #include <new>
 
 #include "effects/core/params/DriveParams.h"
-#include "effects/engines/EngineSupport.h"
 #include "effects/engines/ImpulseDelay.h"
 #include "effects/dsp/FiniteState.h"
 

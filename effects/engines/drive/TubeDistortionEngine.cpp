@@ -5,7 +5,6 @@
 #include <new>
 
 #include "effects/dsp/BlockMath.h"
-#include "effects/engines/EngineSupport.h"
 #include "effects/dsp/ScopedFlushToZero.h"
 
 namespace {

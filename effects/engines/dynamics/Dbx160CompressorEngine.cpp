@@ -4,7 +4,6 @@
 #include <new>
 
 #include "effects/dsp/BlockMath.h"
-#include "effects/engines/EngineSupport.h"
 #include "effects/engines/dynamics/FeedForwardDetector.h"
 #include "effects/dsp/FiniteState.h"
 #include "effects/dsp/TimeConstants.h"

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "effects/dsp/BlockMath.h"
-#include "effects/engines/EngineSupport.h"
 
 namespace {
 

@@ -4,8 +4,9 @@
 #include <cmath>
 
 #include "effects/dsp/BlockMath.h"
+#include "effects/dsp/Decibels.h"
 #include "effects/dsp/DspConstants.h"
-#include "effects/engines/EngineSupport.h"
+#include "effects/engines/HeldPeak.h"
 #include "foundation/Log.h"
 #include "effects/core/params/MultibandCompressorParams.h"
 
@@ -116,7 +117,7 @@ float MultibandCompressorEngine::setParameter(int32_t index, float value, int32_
         masterGainDb_ = value;
         recomputeBandGains();
     } else if (index == kMasterLevelRow) {
-        masterLevel_.setValue(dbToGain(value));
+        masterLevel_.setValue(dsp::dbToGain(value));
     } else if (index < kMultibandFirstSoloRow) {
         const int32_t k = (index - kFirstBandRow) / kRowsPerBand;
         CompressorBand& band = bands_[k];
@@ -179,10 +180,10 @@ void MultibandCompressorEngine::recomputeBandGains()
             // The band enters its core |threshold| dB hotter and leaves as
             // much lower: the level row is the make-up.
             bands_[k].setInputGainDb(masterGainDb_ - gainDb_[k]);
-            bandLevels_[k].setValue(dbToGain(levelDb_[k] + gainDb_[k]));
+            bandLevels_[k].setValue(dsp::dbToGain(levelDb_[k] + gainDb_[k]));
         } else {
             bands_[k].setInputGainDb(masterGainDb_ + gainDb_[k]);
-            bandLevels_[k].setValue(dbToGain(levelDb_[k]));
+            bandLevels_[k].setValue(dsp::dbToGain(levelDb_[k]));
         }
     }
 }

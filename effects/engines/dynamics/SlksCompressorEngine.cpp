@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "effects/dsp/BlockMath.h"
-#include "effects/engines/EngineSupport.h"
 #include "effects/engines/dynamics/FeedForwardDetector.h"
 #include "effects/dsp/TimeConstants.h"
 #include "effects/dsp/TransferCurve.h"

@@ -1,6 +1,5 @@
 #include "effects/engines/dynamics/TransientDesignerEngine.h"
 
-#include "effects/engines/EngineSupport.h"
 #include "effects/core/params/DynamicsParams.h"
 
 namespace {

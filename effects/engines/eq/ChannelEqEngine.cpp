@@ -5,7 +5,7 @@
 #include "effects/engines/eq/AnalogBandPrototype.h"
 #include "effects/dsp/BlockMath.h"
 #include "effects/engines/eq/ChannelEqCircuit.h"
-#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/Decibels.h"
 #include "effects/engines/eq/EqSupport.h"
 #include "effects/dsp/ResponseCorrection.h"
 
@@ -89,8 +89,8 @@ void ChannelEqEngine::applyParameter(int32_t index, float value, float)
     case 6: lowGain_ = step; designLow(); break;
     case 7: highPass_ = step; designHighPass(); break;
     case 8: lowPass_ = step; designLowPass(); break;
-    case 9: inputGain_.setValue(dbToGain(value)); break;
-    case 10: outputGain_.setValue(dbToGain(value)); break;
+    case 9: inputGain_.setValue(dsp::dbToGain(value)); break;
+    case 10: outputGain_.setValue(dsp::dbToGain(value)); break;
     default:
         oversampling_ = value > 0.5f;
         designColour();

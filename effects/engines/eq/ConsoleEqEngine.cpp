@@ -6,7 +6,6 @@
 #include "effects/engines/eq/AnalogBandPrototype.h"
 #include "effects/dsp/BlockMath.h"
 #include "effects/engines/eq/ConsoleEqCircuit.h"
-#include "effects/engines/EngineSupport.h"
 #include "effects/engines/eq/EqSupport.h"
 #include "effects/dsp/FactoredAnalogDesign.h"
 #include "effects/dsp/ResponseCorrection.h"

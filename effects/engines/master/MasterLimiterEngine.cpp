@@ -5,7 +5,7 @@
 #include <new>
 
 #include "effects/dsp/BlockMath.h"
-#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/Decibels.h"
 #include "effects/dsp/TransferCurve.h"
 #include "effects/core/params/MasterLimiterParams.h"
 
@@ -32,8 +32,8 @@ void MasterLimiterEngine::switchToThresholdVariant()
 {
     thresholdVariant_ = true;
     thresholdDb_ = 0.0f;
-    preGain_.setValue(dbToGain(-thresholdDb_));
-    output_.setValue(dbToGain(thresholdDb_ + masterLevelDb_));
+    preGain_.setValue(dsp::dbToGain(-thresholdDb_));
+    output_.setValue(dsp::dbToGain(thresholdDb_ + masterLevelDb_));
 }
 
 void MasterLimiterEngine::setAttack(float milliseconds)
@@ -168,10 +168,10 @@ float MasterLimiterEngine::setParameter(int32_t index, float value, int32_t conv
     case kGain:
         if (thresholdVariant_) {
             thresholdDb_ = value;
-            preGain_.setValue(dbToGain(-thresholdDb_));
-            output_.setValue(dbToGain(thresholdDb_ + masterLevelDb_));
+            preGain_.setValue(dsp::dbToGain(-thresholdDb_));
+            output_.setValue(dsp::dbToGain(thresholdDb_ + masterLevelDb_));
         } else {
-            preGain_.setValue(dbToGain(value));
+            preGain_.setValue(dsp::dbToGain(value));
         }
         break;
     case kAttack:
@@ -181,19 +181,19 @@ float MasterLimiterEngine::setParameter(int32_t index, float value, int32_t conv
         setRelease(value);
         break;
     case kSoftKnee:
-        softKnee_ = dbToGain(value);
+        softKnee_ = dsp::dbToGain(value);
         updateKnee();
         break;
     case kEnhance:
-        enhance_ = dbToGain(value);
+        enhance_ = dsp::dbToGain(value);
         updateKnee();
         break;
     case kMasterLevel:
         if (thresholdVariant_) {
             masterLevelDb_ = value;
-            output_.setValue(dbToGain(thresholdDb_ + masterLevelDb_));
+            output_.setValue(dsp::dbToGain(thresholdDb_ + masterLevelDb_));
         } else {
-            output_.setValue(dbToGain(value));
+            output_.setValue(dsp::dbToGain(value));
         }
         break;
     default:
@@ -245,7 +245,7 @@ void MasterLimiterEngine::getDisplayData(int32_t, int32_t, void* out)
     const float p = preGain_.target;
     const float o = output_.target;
     dsp::drawAveragedCurve5(static_cast<float*>(out), [&](float levelDb) {
-        const float c = dbToGain(levelDb);
+        const float c = dsp::dbToGain(levelDb);
         float knee = c * p;
         knee_.process(&knee, 1);
         // Drawn per unit of pre-gain: the knee bends where the pre-gained

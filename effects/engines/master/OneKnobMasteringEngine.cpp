@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "effects/engines/EngineSupport.h"
 #include "effects/dsp/SignalBuffer.h"
 
 OneKnobMasteringEngine::OneKnobMasteringEngine()

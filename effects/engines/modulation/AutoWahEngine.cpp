@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "effects/dsp/BlockMath.h"
-#include "effects/engines/EngineSupport.h"
 #include "effects/engines/modulation/ModulatedDelayCore.h"
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/engines/modulation/SyncedLfo.h"

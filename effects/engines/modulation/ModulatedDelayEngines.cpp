@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effects/engines/EngineSupport.h"
 #include "effects/dsp/Lfo.h"
 #include "effects/core/RelaxedAccess.h"
 #include "effects/core/params/ModulationParams.h"

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "effects/dsp/DspConstants.h"
-#include "effects/engines/EngineSupport.h"
 #include "effects/engines/modulation/ModulatedDelayCore.h"
 #include "effects/core/RelaxedAccess.h"
 #include "effects/dsp/SignalBuffer.h"

@@ -5,7 +5,6 @@
 
 #include "effects/dsp/AnalogPolynomial.h"
 #include "effects/dsp/BlockMath.h"
-#include "effects/engines/EngineSupport.h"
 #include "effects/dsp/FactoredAnalogDesign.h"
 #include "effects/dsp/Prewarp.h"
 #include "effects/dsp/SignalBuffer.h"

@@ -6,7 +6,6 @@
 
 #include "effects/dsp/AlignedAlloc.h"
 #include "effects/dsp/BlockMath.h"
-#include "effects/engines/EngineSupport.h"
 #include "foundation/Log.h"
 #include "effects/engines/modulation/ModulatedDelayCore.h"
 #include "effects/dsp/SignalBuffer.h"

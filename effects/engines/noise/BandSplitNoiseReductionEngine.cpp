@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "effects/engines/EngineSupport.h"
+#include "effects/engines/BlockFollow.h"
 #include "effects/dsp/SignalBuffer.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "effects/dsp/AntiDenormalNoise.h"
-#include "effects/engines/EngineSupport.h"
+#include "effects/engines/BlockFollow.h"
 #include "effects/dsp/LevelMeter.h"
 #include "effects/dsp/SignalBuffer.h"
 

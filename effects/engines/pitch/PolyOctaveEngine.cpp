@@ -5,7 +5,6 @@
 #include <complex>
 #include <cstring>
 
-#include "effects/engines/EngineSupport.h"
 #include "effects/dsp/LevelMeter.h"
 #include "effects/engines/ModulationRegisters.h"
 #include "effects/dsp/SignalBuffer.h"

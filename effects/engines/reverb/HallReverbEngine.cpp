@@ -6,7 +6,7 @@
 #include "effects/dsp/AntiDenormalNoise.h"
 #include "effects/dsp/BlockMath.h"
 #include "effects/dsp/DspConstants.h"
-#include "effects/engines/EngineSupport.h"
+#include "effects/engines/IntegerConversions.h"
 #include "effects/dsp/PanLaw.h"
 #include "effects/dsp/Prewarp.h"
 

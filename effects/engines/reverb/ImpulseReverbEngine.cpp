@@ -8,7 +8,6 @@
 
 #include "effects/dsp/BlockMath.h"
 #include "effects/dsp/CodedAudio.h"
-#include "effects/engines/EngineSupport.h"
 #include "foundation/Log.h"
 
 namespace {

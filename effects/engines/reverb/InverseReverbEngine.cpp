@@ -5,7 +5,7 @@
 
 #include "effects/dsp/BlockMath.h"
 #include "effects/engines/reverb/EarlyTaps.h"
-#include "effects/engines/EngineSupport.h"
+#include "effects/engines/IntegerConversions.h"
 #include "effects/engines/modulation/SyncedLfo.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "effects/dsp/BlockMath.h"
-#include "effects/engines/EngineSupport.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
 #include "effects/dsp/SignalBuffer.h"

@@ -5,7 +5,7 @@
 
 #include "effects/dsp/BlockMath.h"
 #include "effects/dsp/DspConstants.h"
-#include "effects/engines/EngineSupport.h"
+#include "effects/engines/IntegerConversions.h"
 #include "effects/dsp/Prewarp.h"
 
 namespace {

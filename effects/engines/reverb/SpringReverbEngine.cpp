@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "effects/dsp/BlockMath.h"
-#include "effects/engines/EngineSupport.h"
+#include "effects/engines/HeldPeak.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
 

@@ -7,7 +7,6 @@
 #include "effects/dsp/BlockMath.h"
 #include "effects/engines/rotary/DopplerImpulses.h"
 #include "effects/dsp/DspConstants.h"
-#include "effects/engines/EngineSupport.h"
 #include "effects/dsp/RotarySpeaker.h"
 
 namespace doppler {

@@ -6,7 +6,6 @@
 
 #include "effects/dsp/BlockMath.h"
 #include "effects/dsp/DspConstants.h"
-#include "effects/engines/EngineSupport.h"
 #include "effects/engines/rotary/RotaryImpulses.h"
 #include "effects/dsp/RotarySpeaker.h"
 

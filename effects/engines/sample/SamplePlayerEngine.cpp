@@ -7,7 +7,6 @@
 #include <numbers>
 
 #include "effects/dsp/CodedAudio.h"
-#include "effects/engines/EngineSupport.h"
 #include "effects/dsp/LevelMeter.h"
 #include "foundation/Log.h"
 #include "effects/dsp/SharedRandom.h"

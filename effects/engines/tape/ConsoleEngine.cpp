@@ -5,7 +5,7 @@
 #include <new>
 
 #include "effects/dsp/BlockMath.h"
-#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/Decibels.h"
 #include "effects/engines/tape/InverseSection.h"
 #include "effects/dsp/Prewarp.h"
 
@@ -132,11 +132,11 @@ void ConsoleEngine::applyParameter(int32_t index, float value, float)
     }
     case kInputTrim:
         trimDb_ = value;
-        inputGain_.setValue(dbToGain(value));
+        inputGain_.setValue(dsp::dbToGain(value));
         break;
     case kMixLevel:
         mixDb_ = value;
-        mixGain_.setValue(dbToGain(value));
+        mixGain_.setValue(dsp::dbToGain(value));
         updateModel(model_);
         break;
     case kTolerance:
@@ -164,7 +164,7 @@ void ConsoleEngine::applyParameter(int32_t index, float value, float)
         break;
     case kMeterFullScale:
         for (dsp::LevelMeter& m : meters_)
-            m.inputGain = dbToGain(value);
+            m.inputGain = dsp::dbToGain(value);
         break;
     default:
         break;
@@ -177,7 +177,7 @@ void ConsoleEngine::updateModel(int32_t model)
     const ModelConstants& k = kConsoleModels[model_];
     for (int32_t c = 0; c < 2; ++c)
         tolerance_[c] = toleranceOn_ ? kToleranceRows[instance_ + c] : kToleranceRows[0];
-    const float mixFactor = dbToGain(mixDb_);                       // c
+    const float mixFactor = dsp::dbToGain(mixDb_);                       // c
     const float J = std::pow(10.0f, -0.18f - 0.08f * mixDb_);
 
     sagFactor_ = k.sag;

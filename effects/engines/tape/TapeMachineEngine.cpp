@@ -5,7 +5,7 @@
 #include <new>
 
 #include "effects/dsp/BlockMath.h"
-#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/Decibels.h"
 #include "effects/engines/tape/InverseSection.h"
 
 namespace {
@@ -131,7 +131,7 @@ void TapeMachineEngine::updateEqualization()
         ch.lowMidDip.setPeak(-0.7f, 370.0f, 0.4f);
     ch.playbackLowPass.setLowPassMatched(s.lowPassHz);
     ch.playbackHighPass.setHighPass(s.highPassHz[bias_ == 0 ? 0 : 1]);
-    const float f = dbToGain(bias_ == 1 ? s.emphasisDb - 9.0f : s.emphasisDb);
+    const float f = dsp::dbToGain(bias_ == 1 ? s.emphasisDb - 9.0f : s.emphasisDb);
     const float cf = s.emphasisCorner * f;
     // (f·s + c·f)/(s + c·f) and its exact inverse (s + c·f)/(f·s + c·f),
     // realised as the digital section's inverse so that the pair cancels.
@@ -163,10 +163,10 @@ void TapeMachineEngine::applyParameter(int32_t index, float value, float positio
 {
     switch (index) {
     case kRecLevel:
-        record_.setValue(dbToGain(value));
+        record_.setValue(dsp::dbToGain(value));
         break;
     case kPlaybackLevel:
-        playback_.setValue(dbToGain(value));
+        playback_.setValue(dsp::dbToGain(value));
         break;
     case kTapeSpeed:
         speed_ = int32_t(value);
@@ -193,7 +193,7 @@ void TapeMachineEngine::applyParameter(int32_t index, float value, float positio
         break;
     case kMeterFullScale:
         for (Channel& ch : ch_)
-            ch.meter.inputGain = dbToGain(value + kTapeMeterOffsetDb);
+            ch.meter.inputGain = dsp::dbToGain(value + kTapeMeterOffsetDb);
         break;
     case kOversampling: {
         const bool on = value > 0.5f;

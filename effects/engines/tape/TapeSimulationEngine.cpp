@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "effects/engines/EngineSupport.h"
+#include "effects/engines/BlockFollow.h"
 #include "effects/dsp/SignalBuffer.h"
 
 TapeSimulationEngine::TapeSimulationEngine()

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "effects/engines/EngineSupport.h"
-
 OutputEngine::OutputEngine()
 {
     // The table is built at first use: here, never on the audio thread.

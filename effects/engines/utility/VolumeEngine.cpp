@@ -4,7 +4,6 @@
 #include <new>
 
 #include "effects/core/EngineInfo.h"
-#include "effects/engines/EngineSupport.h"
 
 const EngineParamSpec kVolumeParams[kVolumeParamCount] = {
     {dsp::kCurveLinear, 0.0f, 100.0f, 0.0f, "Volume", ""},

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "effects/dsp/BlockMath.h"
-#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/Decibels.h"
 #include "effects/core/RelaxedAccess.h"
 
 namespace {
@@ -89,12 +89,12 @@ void FetCompressorEngine::applyParameter(int32_t index, float value, float posit
     switch (index) {
     case kInput:
         inputDb_ = value + kInputOffsetDb;
-        main_.inputGain.setValue(dbToGain(inputDb_));
-        mid_.inputGain.setValue(dbToGain(inputDb_));
-        meters_[0].inputGain = dbToGain(inputDb_ + kFetMeterOffsetDb);
+        main_.inputGain.setValue(dsp::dbToGain(inputDb_));
+        mid_.inputGain.setValue(dsp::dbToGain(inputDb_));
+        meters_[0].inputGain = dsp::dbToGain(inputDb_ + kFetMeterOffsetDb);
         break;
     case kOutput:
-        outputLevel_ = dbToGain(value);
+        outputLevel_ = dsp::dbToGain(value);
         main_.outputGain.setValue(outputLevel_);
         mid_.outputGain.setValue(outputLevel_);
         break;
@@ -115,12 +115,12 @@ void FetCompressorEngine::applyParameter(int32_t index, float value, float posit
         break;
     case kSideInput:
         sideInputDb_ = value + kInputOffsetDb;
-        side_.inputGain.setValue(dbToGain(sideInputDb_ + kSideOffsetDb));
-        meters_[1].inputGain = dbToGain(sideInputDb_ + kFetMeterOffsetDb);
+        side_.inputGain.setValue(dsp::dbToGain(sideInputDb_ + kSideOffsetDb));
+        meters_[1].inputGain = dsp::dbToGain(sideInputDb_ + kFetMeterOffsetDb);
         break;
     case kSideOutput:
-        side_.outputGain.setValue(dbToGain(value - kSideOffsetDb));
-        sideOutputLevel_ = dbToGain(value);
+        side_.outputGain.setValue(dsp::dbToGain(value - kSideOffsetDb));
+        sideOutputLevel_ = dsp::dbToGain(value);
         break;
     case kSideAttack:
         side_.attackPosition = position;
@@ -168,13 +168,13 @@ void FetCompressorEngine::applyParameter(int32_t index, float value, float posit
         }
         break;
     case kMasterInLevel:
-        masterInput_.setValue(dbToGain(value));
+        masterInput_.setValue(dsp::dbToGain(value));
         break;
     case kMasterOutput:
-        masterOutput_.setValue(dbToGain(value));
+        masterOutput_.setValue(dsp::dbToGain(value));
         break;
     case kHarmonics: {
-        const float drive = position < 0.001f ? 0.001f : dbToGain(0.7f * value);
+        const float drive = position < 0.001f ? 0.001f : dsp::dbToGain(0.7f * value);
         for (FetCompressorChannel* c : {&main_, &mid_, &side_})
             for (dsp::HarmonicStage& h : c->harmonics)
                 h.setBaseDrive(drive);

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "effects/dsp/BlockMath.h"
-#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/Decibels.h"
 #include "effects/core/RelaxedAccess.h"
 
 namespace {
@@ -79,7 +79,7 @@ void VariMuCompressorEngine::applyParameter(int32_t index, float value, float po
     switch (index) {
     case kRightGain:
     case kLeftGain:
-        byRow.inputGain = dbToGain(value);
+        byRow.inputGain = dsp::dbToGain(value);
         break;
     case kRightThreshold:
     case kLeftThreshold:
@@ -99,7 +99,7 @@ void VariMuCompressorEngine::applyParameter(int32_t index, float value, float po
         mix_.setValue(position);
         break;
     case kLevel:
-        level_.setValue(dbToGain(value));
+        level_.setValue(dsp::dbToGain(value));
         break;
     case kLatVert:
         lateralVertical_ = value > 0.5f;
@@ -111,10 +111,10 @@ void VariMuCompressorEngine::applyParameter(int32_t index, float value, float po
         channels_[0].setSidechainFrequency(value);
         break;
     case kRightLevel:
-        channels_[1].outputLevel.setValue(dbToGain(value));
+        channels_[1].outputLevel.setValue(dsp::dbToGain(value));
         break;
     case kLeftLevel:
-        channels_[0].outputLevel.setValue(dbToGain(value));
+        channels_[0].outputLevel.setValue(dsp::dbToGain(value));
         break;
     case kModel:
         for (int c = 0; c < 2; ++c) {
@@ -141,7 +141,7 @@ void VariMuCompressorEngine::applyParameter(int32_t index, float value, float po
         break;
     case kHarmonics:
         for (VariMuChannel& c : channels_)
-            c.harmonicsDrive = dbToGain(value);
+            c.harmonicsDrive = dsp::dbToGain(value);
         break;
     default:
         break;
