@@ -10,7 +10,7 @@ namespace {
 
 constexpr EngineParamSpec kRows[] = {
     {dsp::kCurveLinear, -10.0f, 10.0f, 0.0f, "Level", "dB"},
-    {dsp::kCurveLinear, 0.0f, 4.0f, 0.0f, "Mode", nullptr},
+    {dsp::kCurveStepped, 0.0f, 4.0f, 0.0f, "Mode", nullptr},
 };
 constexpr int32_t kRowCount = 2;
 
@@ -87,6 +87,34 @@ TEST(TableEngines, PositionEngineAppliesFromTheNormalizedCall)
     EXPECT_FLOAT_EQ(e.position, 1.0f);
     EXPECT_FLOAT_EQ(e.setParameter(0, 5.0f, 0), 0.75f);
     EXPECT_FLOAT_EQ(e.value, 5.0f);
+    // A stepped row: the normalized call applies the step at the position.
+    EXPECT_FLOAT_EQ(e.setParameter(1, 2.6f, 0), 0.65f);
+    EXPECT_FLOAT_EQ(e.value, 3.0f);
+}
+
+// The plain base applies the clamped value at its position from either call;
+// the position base applies the row's value for the position as given.
+TEST(TableEngines, PlainEngineAppliesTheClampedValue)
+{
+    struct Case
+    {
+        bool normalizedCall;
+        float given;
+        float answer;
+        float value;
+        float position;
+    };
+    for (const Case c : {Case{false, 30.0f, 1.0f, 10.0f, 1.0f}, Case{false, 5.0f, 0.75f, 5.0f, 0.75f},
+                         Case{true, 1.5f, 20.0f, 10.0f, 1.0f}, Case{true, 0.25f, -5.0f, -5.0f, 0.25f}}) {
+        SCOPED_TRACE(c.given);
+        PlainEngine e;
+        EXPECT_FLOAT_EQ(c.normalizedCall ? e.setParameterNormalized(0, c.given, 0) : e.setParameter(0, c.given, 0),
+                        c.answer);
+        EXPECT_EQ(e.applied, 1);
+        EXPECT_EQ(e.index, 0);
+        EXPECT_FLOAT_EQ(e.value, c.value);
+        EXPECT_FLOAT_EQ(e.position, c.position);
+    }
 }
 
 TEST(TableEngines, ConvertOnlyAndOutsideTheTableApplyNothing)
