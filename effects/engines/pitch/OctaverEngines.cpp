@@ -4,9 +4,10 @@
 #include <new>
 
 #include "effects/dsp/AntiDenormalNoise.h"
-#include "effects/engines/BlockFollow.h"
+#include "effects/dsp/Decibels.h"
 #include "effects/dsp/LevelMeter.h"
 #include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/BlockFollow.h"
 
 namespace {
 
@@ -21,11 +22,6 @@ constexpr float kDrift = 0.018f;
 float ePower(float x)
 {
     return std::pow(dsp::kMeterE, x);
-}
-
-float dbGain(float dB)
-{
-    return std::pow(10.0f, dB / 20.0f);
 }
 
 void runSections(float* block, dsp::Biquad& a, dsp::Biquad& b)
@@ -101,9 +97,9 @@ void Octaver2Engine::applyParameter(int32_t index, float value, float n)
 {
     for (Voice& v : voices_) {
         switch (index) {
-        case 1: v.oct1Target = dbGain(value); break;
-        case 2: v.oct2Target = dbGain(value); break;
-        case 3: v.dryTarget = dbGain(value); break;
+        case 1: v.oct1Target = dsp::dbToGain(value); break;
+        case 2: v.oct2Target = dsp::dbToGain(value); break;
+        case 3: v.dryTarget = dsp::dbToGain(value); break;
         default: break;
         }
     }
@@ -245,11 +241,11 @@ void OctaverEngine::applyParameter(int32_t index, float value, float n)
     default:
         for (Voice& v : voices_) {
             if (index == 2)
-                v.oct1Target = dbGain(value);
+                v.oct1Target = dsp::dbToGain(value);
             else if (index == 3)
-                v.oct2Target = dbGain(value);
+                v.oct2Target = dsp::dbToGain(value);
             else if (index == 4)
-                v.levelTarget = dbGain(value);
+                v.levelTarget = dsp::dbToGain(value);
         }
         break;
     }
