@@ -177,7 +177,7 @@ void ConsoleEngine::updateModel(int32_t model)
     const ModelConstants& k = kConsoleModels[model_];
     for (int32_t c = 0; c < 2; ++c)
         tolerance_[c] = toleranceOn_ ? kToleranceRows[instance_ + c] : kToleranceRows[0];
-    const float mixFactor = dsp::dbToGain(mixDb_);                       // c
+    const float mixFactor = dsp::dbToGain(mixDb_);                  // c
     const float J = std::pow(10.0f, -0.18f - 0.08f * mixDb_);
 
     sagFactor_ = k.sag;
