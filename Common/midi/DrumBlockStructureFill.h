@@ -44,7 +44,6 @@ public:
     // brought one, and the accents play.
     virtual void accentOpening(int note) = 0;
     virtual void setAccentsOn(bool on) = 0;
-    virtual void rebuildLoop() = 0;
     // A rebuild, after which no rectangle shows the block and it plays from
     // its start again.
     virtual void rebuildUnbound() = 0;

@@ -172,6 +172,9 @@ public:
     void setAccentNote(int index, int note);
     void setAccentTime(int index, double time);
     void setAccentsOn(bool on) final;
+    // The accents play: a block without any first gets one of the note at
+    // loop time 0, and a block whose accents were off is rebuilt.
+    void playAccent(int note);
     void accentOpening(int note) final;
     void preparePercussionSlots() final;
     void setPercussionLoop(int index, const MidiLoop* source, const std::string& name) final;

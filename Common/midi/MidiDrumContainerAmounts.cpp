@@ -13,6 +13,9 @@ namespace {
 
 // An accent found in the More/Less loop lies this close to the accent (beats).
 constexpr double kAccentSearch = 0.06;
+// The velocity a new accent is made with, until its note gives it the
+// groove's own.
+constexpr int kNewAccentVelocity = 100;
 
 // Grid lengths of the quantize codes 1..6 (beats).
 double gridOfCode(int code)
@@ -100,18 +103,23 @@ int MidiDrumContainer::averageAround(double time, bool withFallback) const
     return std::min(velocity, 127);
 }
 
-void MidiDrumContainer::accentOpening(int note)
+void MidiDrumContainer::playAccent(int note)
 {
-    clearAccents();
-    detectLeadingInstrument(false);
     if (accents.empty()) {
-        addAccent(Accent(-1.0, -1, -1, 100));
+        addAccent(Accent(-1.0, -1, -1, kNewAccentVelocity));
         setAccentNote(0, note);
     }
     if (!accentsOn) {
         setAccentsOn(true);
         rebuildLoop();
     }
+}
+
+void MidiDrumContainer::accentOpening(int note)
+{
+    clearAccents();
+    detectLeadingInstrument(false);
+    playAccent(note);
 }
 
 void MidiDrumContainer::setAccentNote(int index, int note)

@@ -25,7 +25,6 @@ namespace {
 
 constexpr uint32_t kWholeTrack = 0;
 constexpr int32_t kAccentNote = 49;        // a new accent starts as a crash
-constexpr int32_t kAccentVelocity = 100;
 constexpr double kRecordLoopBeats = 4.0;   // the empty loop a recording starts with
 constexpr double kHitCountCell = 0.125;          // hit-count grid (beats): an eighth of a beat
 
@@ -347,14 +346,7 @@ void MRV2SongMidiTrackView::setAccentsOnSelection(bool on, bool withUndo)
         recordUndoForSelectedBlocks(9, "Change Accent");
     for (MidiDrumContainer* block : selectedBlocks()) {
         if (on) {
-            if (block->accents.empty()) {
-                block->addAccent(Accent(-1, -1, -1, kAccentVelocity));
-                block->setAccentNote(0, kAccentNote);
-            }
-            if (!block->accentsOn) {
-                block->setAccentsOn(true);
-                block->rebuildLoop();
-            }
+            block->playAccent(kAccentNote);
         } else if (block->accentsOn) {
             const int32_t before = countHitsOfSelectedPieces(false);
             block->setAccentsOn(false);

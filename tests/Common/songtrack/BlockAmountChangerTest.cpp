@@ -204,28 +204,54 @@ TEST_F(AmountFixture, TheEngineAimsPastAChangePendingOnTheSameInstrumentOnly)
     }
 }
 
-TEST_F(AmountFixture, ABlockWithoutPowerhandTakesTheChangedPieceAsOne)
+// A block without a powerhand takes the changed piece as one; a block with
+// one keeps it, and the changer's focus stays where it was.
+TEST_F(AmountFixture, OnlyABlockWithoutPowerhandTakesTheChangedPieceAsOne)
 {
-    auto b = block(grooveOf(4.0, {{0.0, 36}, {1.0, 38}}));
-    b->setDragAmounts(std::vector<double>(9, 0.5));
-    b->transforms.clear();
-    // A reset from 0.7 back to neutral: the rebuild plays the engine's snare
-    // hits, which the hit count sees.
-    b->setIntensity(0.7, Kit::kSnare);
-    auto c = context();
-    c.selectedPieces = {Kit::kSnare};
-    BlockAmountChanger changer(c);
-    changer.computeAmountChange({b.get()}, 0.6, Kit::kSnare, 1);
-    ASSERT_GT(changer.hitCount, 0);
-    ASSERT_EQ(b->transforms.size(), 1u);
-    const KitPieceTransform& powerhand = b->transforms[0];
-    EXPECT_EQ(powerhand.grooveNote, 38);
-    EXPECT_EQ(powerhand.replacementNote, 38);
-    EXPECT_EQ(powerhand.grooveInstrument, Kit::kSnare);
-    EXPECT_EQ(powerhand.replacementLabel, powerhand.grooveLabel);
-    EXPECT_FALSE(powerhand.inForce());
-    EXPECT_EQ(changer.focusedPiece, Kit::kSnare);
-    EXPECT_TRUE(changer.signRefresh);
+    struct Case
+    {
+        const char* name;
+        bool withPowerhand;
+    };
+    for (const Case& row : {Case {"no powerhand", false}, Case {"a kick powerhand", true}}) {
+        SCOPED_TRACE(row.name);
+        auto b = block(grooveOf(4.0, {{0.0, 36}, {1.0, 38}}));
+        b->setDragAmounts(std::vector<double>(9, 0.5));
+        b->transforms.clear();
+        if (row.withPowerhand) {
+            KitPieceTransform kick;
+            kick.grooveNote = kick.replacementNote = 36;
+            kick.grooveInstrument = Kit::kKick;
+            kick.grooveLabel = "Kick";
+            kick.replacementLabel = "Kick 2";
+            b->transforms = {kick};
+        }
+        // A reset from 0.7 back to neutral: the rebuild plays the engine's
+        // snare hits, which the hit count sees.
+        b->setIntensity(0.7, Kit::kSnare);
+        auto c = context();
+        c.selectedPieces = {Kit::kSnare};
+        BlockAmountChanger changer(c);
+        changer.computeAmountChange({b.get()}, 0.6, Kit::kSnare, 1);
+        ASSERT_GT(changer.hitCount, 0);
+        ASSERT_EQ(b->transforms.size(), 1u);
+        const KitPieceTransform& powerhand = b->transforms[0];
+        if (row.withPowerhand) {
+            EXPECT_EQ(powerhand.grooveNote, 36);
+            EXPECT_EQ(powerhand.replacementLabel, "Kick 2");
+            EXPECT_TRUE(powerhand.inForce());
+            EXPECT_EQ(changer.focusedPiece, -1);
+            EXPECT_FALSE(changer.signRefresh);
+        } else {
+            EXPECT_EQ(powerhand.grooveNote, 38);
+            EXPECT_EQ(powerhand.replacementNote, 38);
+            EXPECT_EQ(powerhand.grooveInstrument, Kit::kSnare);
+            EXPECT_EQ(powerhand.replacementLabel, powerhand.grooveLabel);
+            EXPECT_FALSE(powerhand.inForce());
+            EXPECT_EQ(changer.focusedPiece, Kit::kSnare);
+            EXPECT_TRUE(changer.signRefresh);
+        }
+    }
 }
 
 TEST_F(AmountFixture, ANeutralPercussionPieceSwitchedOffRemembersItsOwnHits)
