@@ -499,6 +499,18 @@ GrooveResultBrowsing* SQLMidiDataProvider::getUserResultBrowsing() const { retur
 
 GrooveResultBrowsing* SQLMidiDataProvider::getActiveResultBrowsing() const { return activeConnection; }
 
+QueryAbort* SQLMidiDataProvider::getUserQueryAbort() const { return getUserConnection(); }
+
+QueryAbort* SQLMidiDataProvider::getActiveQueryAbort() const { return activeConnection; }
+
+QueryCancellation* SQLMidiDataProvider::getUserCancellation() const { return getUserConnection(); }
+
+QueryCancellation* SQLMidiDataProvider::getActiveCancellation() const { return activeConnection; }
+
+ResultSortOrder* SQLMidiDataProvider::getActiveSortOrder() const { return activeConnection; }
+
+GrooveRhythmLookup* SQLMidiDataProvider::getActiveRhythmLookup() const { return activeConnection; }
+
 bool SQLMidiDataProvider::isDatabaseUsable()
 {
     return SQLDataProvider::isDatabaseUsable() && !isUserMidiThreadRunning() && !isUserMidiRemoveThreadRunning();
