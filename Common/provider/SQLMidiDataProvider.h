@@ -231,7 +231,7 @@ public:
     bool isTapLoopExtended() const;
     void setTapLoopExtended(bool extended);
     // The MIDIENTITY id of the groove a song block came from, or empty.
-    static std::string findGrooveIdOfBlock(const MidiContainer& block, SQLMidiConnection& connection);
+    static std::string findGrooveIdOfBlock(const MidiContainer& block, GrooveRhythmLookup& connection);
     // Copies the pattern and the filter the next ranking works on; the
     // result search calls it before it starts the ranking thread.
     void prepareRanking();
