@@ -27,7 +27,8 @@ struct ProviderScanProgress;
 struct ProviderWorkerSlots;
 
 // A job's own connection as its thread holds it: closed, then deleted, when
-// the holder lets it go. Taken over from a plain owner as it is.
+// the holder lets it go. A plain std::unique_ptr of a connection converts to
+// one.
 struct JobConnectionClose
 {
     JobConnectionClose() = default;
