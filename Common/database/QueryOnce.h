@@ -13,8 +13,9 @@ class SQLConnection;
 namespace groovedb {
 
 // SQLQuery::execute's answer: 0 when the statement ran to its end, else
-// SQLite's result code. Rows go to rows when given, else nowhere.
+// SQLite's result code. Rows go to rows when given, else nowhere; the text
+// of a failure goes to failure when given.
 int queryOnce(SQLConnection& connection, const std::string& sql, std::vector<std::string> values = {},
-              std::vector<ResultRow>* rows = nullptr);
+              std::vector<ResultRow>* rows = nullptr, std::string* failure = nullptr);
 
 }  // namespace groovedb

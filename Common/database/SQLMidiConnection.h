@@ -30,6 +30,7 @@
 #include "database/GrooveLibraryList.h"
 #include "database/KitPieceTable.h"
 #include "database/LibraryGrooveImport.h"
+#include "database/QueryAbort.h"
 #include "database/GrooveResultBrowsing.h"
 #include "database/MidiLibraryInfo.h"
 #include "database/TagGroupInfo.h"
@@ -62,7 +63,8 @@ class SQLQuery;
 
 class SQLMidiConnection : public SQLConnection, public groovedb::GrooveIndexSource, public GrooveFilterLists,
                           public GrooveFilterAvailability, public GrooveLibraryExport, public GrooveRhythmLookup,
-                          public GrooveResultBrowsing, public KitPieceTable, public LibraryGrooveImport
+                          public GrooveResultBrowsing, public KitPieceTable, public LibraryGrooveImport,
+                          public QueryAbort
 {
 public:
     // services (the editor's) is not owned and may be null.

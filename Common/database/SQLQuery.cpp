@@ -249,6 +249,7 @@ int SQLQuery::execute(SQLConnection* connection, std::vector<ResultRow>* rows, S
 
     if (result != SQLITE_OK)
     {
+        failure = message;
         connection->setLastError(message);
         if (connection->logErrors.load(std::memory_order_acquire) && isLoggedSqlError(result, sql, false))
             logSqlError(result, message, sql);

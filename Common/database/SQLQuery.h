@@ -56,6 +56,9 @@ public:
     void waitUntilDone() const;
 
     const std::string& sqlText() const { return sql; }
+    // SQLite's text for the last execution that failed (what it also left
+    // in the connection's lastError).
+    const std::string& failureText() const { return failure; }
 
 private:
     void init(std::string text);
@@ -67,6 +70,7 @@ private:
     std::vector<std::string> bindValues;
     uint64_t numericValues = 0;
     std::string bindText;
+    std::string failure;
     sqlite3_stmt* statement = nullptr;
     bool prepared = false;
     bool rebindPending = true;

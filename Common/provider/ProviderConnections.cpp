@@ -74,6 +74,12 @@ void ProviderConnections::closeWorkerConnections()
     missingFiles.close();
 }
 
+void ProviderConnections::interruptOnline()
+{
+    if (onlineConnection)
+        onlineConnection->interruptAndStopExecute();
+}
+
 GrooveQuery ProviderConnections::withoutInstalledLibraries(GrooveQuery query, const SQLMidiConnection* userConnection) const
 {
     if (!onlineConnection || userConnection == nullptr || query.libraryIds.empty())

@@ -74,6 +74,9 @@ struct ProviderConnections
     }
     // Every worker connection closed; the GUI thread, with no worker running.
     void closeWorkerConnections();
+    // The online connection's running statement interrupted and its run
+    // ended; nothing without an online connection.
+    void interruptOnline();
     // The query's libraries without the catalogue's libraries installed in
     // userConnection's database; {"-1"} when that leaves none of a non-empty
     // list. GUI thread: the connections' cached library lists.

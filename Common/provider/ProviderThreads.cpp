@@ -1,21 +1,10 @@
 #include "provider/ProviderThreads.h"
 
-#include "database/SQLMidiConnection.h"
+#include <utility>
+
 #include "database/SQLiteLockWait.h"
 #include "provider/ProviderOnlineRefresh.h"
 #include "provider/SQLMidiDataProvider.h"
-
-namespace {
-
-void closeAndDelete(std::unique_ptr<SQLMidiConnection>& connection)
-{
-    if (!connection)
-        return;
-    connection->close();
-    connection.reset();
-}
-
-} // namespace
 
 TagReaderThread::TagReaderThread(SQLDataProvider& provider, SQLMidiConnection* connection)
     : provider_(provider), connection_(connection)
@@ -33,7 +22,7 @@ int TagReaderThread::run()
     return 1;
 }
 
-UserMIDIThread::UserMIDIThread(SQLMidiDataProvider& provider, std::unique_ptr<SQLMidiConnection> connection,
+UserMIDIThread::UserMIDIThread(SQLMidiDataProvider& provider, JobConnection connection,
                                std::string folder, std::string libraryName)
     : provider_(provider), connection_(std::move(connection)), listForm_(false), folder_(std::move(folder)),
       libraryName_(std::move(libraryName))
@@ -41,7 +30,7 @@ UserMIDIThread::UserMIDIThread(SQLMidiDataProvider& provider, std::unique_ptr<SQ
     provider_.publishUserMidiConnection(connection_.get());
 }
 
-UserMIDIThread::UserMIDIThread(SQLMidiDataProvider& provider, std::unique_ptr<SQLMidiConnection> connection,
+UserMIDIThread::UserMIDIThread(SQLMidiDataProvider& provider, JobConnection connection,
                                std::vector<MountInfo> mounts, std::vector<MountInfo> allMounts)
     : provider_(provider), connection_(std::move(connection)), listForm_(true), mounts_(std::move(mounts)),
       allMounts_(std::move(allMounts))
@@ -53,7 +42,7 @@ UserMIDIThread::~UserMIDIThread()
 {
     stopAndJoin();
     provider_.withdrawUserMidiConnection(connection_.get());
-    closeAndDelete(connection_);
+    connection_.reset();
 }
 
 int UserMIDIThread::run()
@@ -73,12 +62,12 @@ int UserMIDIThread::run()
     // A stop on the GUI thread interrupts the connection only while it is
     // published; it goes before the connection does.
     provider_.withdrawUserMidiConnection(connection_.get());
-    closeAndDelete(connection_);
+    connection_.reset();
     return 1;
 }
 
-UserMIDIRemoveThread::UserMIDIRemoveThread(SQLMidiDataProvider& provider,
-                                           std::unique_ptr<SQLMidiConnection> connection, std::string folder)
+UserMIDIRemoveThread::UserMIDIRemoveThread(SQLMidiDataProvider& provider, JobConnection connection,
+                                           std::string folder)
     : provider_(provider), connection_(std::move(connection)), folder_(std::move(folder))
 {
     provider_.publishUserMidiRemoveConnection(connection_.get());
@@ -88,7 +77,7 @@ UserMIDIRemoveThread::~UserMIDIRemoveThread()
 {
     stopAndJoin();
     provider_.withdrawUserMidiRemoveConnection(connection_.get());
-    closeAndDelete(connection_);
+    connection_.reset();
 }
 
 int UserMIDIRemoveThread::run()
@@ -101,7 +90,7 @@ int UserMIDIRemoveThread::run()
         provider_.releaseDatabaseMutex();
     }
     provider_.withdrawUserMidiRemoveConnection(connection_.get());
-    closeAndDelete(connection_);
+    connection_.reset();
     return 1;
 }
 

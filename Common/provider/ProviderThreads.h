@@ -5,12 +5,12 @@
 // a stop while they wait for it ends the run without work.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "kit/MountInfo.h"
 #include "foundation/Thread.h"
+#include "provider/ProviderUserMidiJobs.h"
 
 class SQLDataProvider;
 class SQLMidiConnection;
@@ -39,10 +39,10 @@ private:
 class UserMIDIThread : public Thread
 {
 public:
-    UserMIDIThread(SQLMidiDataProvider& provider, std::unique_ptr<SQLMidiConnection> connection, std::string folder,
+    UserMIDIThread(SQLMidiDataProvider& provider, JobConnection connection, std::string folder,
                    std::string libraryName);
-    UserMIDIThread(SQLMidiDataProvider& provider, std::unique_ptr<SQLMidiConnection> connection,
-                   std::vector<MountInfo> mounts, std::vector<MountInfo> allMounts);
+    UserMIDIThread(SQLMidiDataProvider& provider, JobConnection connection, std::vector<MountInfo> mounts,
+                   std::vector<MountInfo> allMounts);
     ~UserMIDIThread() override;
 
 protected:
@@ -50,7 +50,7 @@ protected:
 
 private:
     SQLMidiDataProvider& provider_;
-    std::unique_ptr<SQLMidiConnection> connection_;
+    JobConnection connection_;
     bool listForm_;
     std::string folder_;
     std::string libraryName_;
@@ -62,8 +62,7 @@ private:
 class UserMIDIRemoveThread : public Thread
 {
 public:
-    UserMIDIRemoveThread(SQLMidiDataProvider& provider, std::unique_ptr<SQLMidiConnection> connection,
-                         std::string folder);
+    UserMIDIRemoveThread(SQLMidiDataProvider& provider, JobConnection connection, std::string folder);
     ~UserMIDIRemoveThread() override;
 
 protected:
@@ -71,7 +70,7 @@ protected:
 
 private:
     SQLMidiDataProvider& provider_;
-    std::unique_ptr<SQLMidiConnection> connection_;
+    JobConnection connection_;
     std::string folder_;
 };
 

@@ -32,7 +32,13 @@ ProviderUserMidiJobs::ProviderUserMidiJobs(const References& references, Hooks h
 {
 }
 
-std::unique_ptr<SQLMidiConnection> ProviderUserMidiJobs::openJobConnection()
+void JobConnectionClose::operator()(SQLMidiConnection* connection) const
+{
+    connection->close();
+    delete connection;
+}
+
+JobConnection ProviderUserMidiJobs::openJobConnection()
 {
     if (!userConnection_)
         return nullptr;

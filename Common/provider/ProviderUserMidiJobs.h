@@ -26,6 +26,17 @@ class SQLMidiConnection;
 struct ProviderScanProgress;
 struct ProviderWorkerSlots;
 
+// A job's own connection as its thread holds it: closed, then deleted, when
+// the holder lets it go. A plain std::unique_ptr of a connection converts to
+// one.
+struct JobConnectionClose
+{
+    JobConnectionClose() = default;
+    JobConnectionClose(std::default_delete<SQLMidiConnection>) {}
+    void operator()(SQLMidiConnection* connection) const;
+};
+using JobConnection = std::unique_ptr<SQLMidiConnection, JobConnectionClose>;
+
 class ProviderUserMidiJobs
 {
 public:
@@ -61,7 +72,7 @@ public:
     ProviderUserMidiJobs(const References& references, Hooks hooks);
 
     // A connection of the job's own on the user database, or null (logged).
-    std::unique_ptr<SQLMidiConnection> openJobConnection();
+    JobConnection openJobConnection();
     // The job bodies (connection null: the user connection); true when the
     // job's work is stored.
     bool importUserMidiFolderJob(const std::string& folder, const std::string& libraryName,

@@ -402,8 +402,8 @@ void SQLMidiDataProvider::stopThreads()
     // attempt would meet.
     finishEditRetry("the editor closed while another program kept it locked");
     ProviderWorkerSlots::Taken taken = workers->takeAll();
-    if (taken.onlineDatabaseThread && connections->onlineConnection)
-        connections->onlineConnection->interruptAndStopExecute();
+    if (taken.onlineDatabaseThread)
+        connections->interruptOnline();
     stopAndDelete(taken.onlineDatabaseThread);
     stopAndDelete(taken.knockseekExportThread);
     stopAndDelete(taken.missingFilesThread);
@@ -498,6 +498,18 @@ GrooveLibraryExport* SQLMidiDataProvider::getUserLibraryExport() const { return 
 GrooveResultBrowsing* SQLMidiDataProvider::getUserResultBrowsing() const { return getUserConnection(); }
 
 GrooveResultBrowsing* SQLMidiDataProvider::getActiveResultBrowsing() const { return activeConnection; }
+
+QueryAbort* SQLMidiDataProvider::getUserQueryAbort() const { return getUserConnection(); }
+
+QueryAbort* SQLMidiDataProvider::getActiveQueryAbort() const { return activeConnection; }
+
+QueryCancellation* SQLMidiDataProvider::getUserCancellation() const { return getUserConnection(); }
+
+QueryCancellation* SQLMidiDataProvider::getActiveCancellation() const { return activeConnection; }
+
+ResultSortOrder* SQLMidiDataProvider::getActiveSortOrder() const { return activeConnection; }
+
+GrooveRhythmLookup* SQLMidiDataProvider::getActiveRhythmLookup() const { return activeConnection; }
 
 bool SQLMidiDataProvider::isDatabaseUsable()
 {
@@ -604,15 +616,13 @@ bool SQLMidiDataProvider::restartDatabaseReader(bool rebuild, bool openOnly)
     Thread* online = workers->runningThread(&ProviderWorkerSlots::onlineDatabaseThread);
     if (online != nullptr)
     {
-        if (connections->onlineConnection)
-            connections->onlineConnection->interruptAndStopExecute();
+        connections->interruptOnline();
         online->requestStop();
         online->join();
     }
     if (userConnection)
         userConnection->interruptAndStopExecute();
-    if (connections->onlineConnection)
-        connections->onlineConnection->interruptAndStopExecute();
+    connections->interruptOnline();
 
     // The wipe of a rebuild waits for the new reader to hold the database
     // mutex: another instance may be scanning the same files now.

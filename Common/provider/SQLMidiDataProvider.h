@@ -77,6 +77,9 @@ class ProviderKitPieces;
 struct EditRetryItem;
 class ProviderEditRetry;
 class PieceVendor;
+class GrooveRhythmLookup;
+class QueryAbort;
+class QueryCancellation;
 class ResultSortOrder;
 class SQLConnection;
 class SQLFavoriteConnection;
@@ -228,7 +231,7 @@ public:
     bool isTapLoopExtended() const;
     void setTapLoopExtended(bool extended);
     // The MIDIENTITY id of the groove a song block came from, or empty.
-    static std::string findGrooveIdOfBlock(const MidiContainer& block, SQLMidiConnection& connection);
+    static std::string findGrooveIdOfBlock(const MidiContainer& block, GrooveRhythmLookup& connection);
     // Copies the pattern and the filter the next ranking works on; the
     // result search calls it before it starts the ranking thread.
     void prepareRanking();
@@ -829,6 +832,16 @@ protected:
     void takeIncomingResults();
 
 private:
+    // The user and the active connection as the browser's steps stop their
+    // work, clear their cancel flag, order their results and look a groove up
+    // (null without one).
+    QueryAbort* getUserQueryAbort() const;
+    QueryAbort* getActiveQueryAbort() const;
+    QueryCancellation* getUserCancellation() const;
+    QueryCancellation* getActiveCancellation() const;
+    ResultSortOrder* getActiveSortOrder() const;
+    GrooveRhythmLookup* getActiveRhythmLookup() const;
+
     // What the running query reads, the rows it delivers, the missing-file
     // list and the ranking's matches (one part, its thread rule in its header).
     std::unique_ptr<ProviderQueryHandOver> queryHandOver;

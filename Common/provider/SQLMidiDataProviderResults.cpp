@@ -1,22 +1,27 @@
 // The provider's result search: a filter becomes a search on the active
-// connection's query thread, rows arrive there one by one, are scored and
-// ordered, and the finished list is handed to the GUI thread by the idle step,
-// which also picks up the tag reader's filter availability, builds the
-// columns after the first load and applies a restored browser state. The tag
-// buttons' selection and the tag editor's edits start searches again.
+// connection's query thread (a rhythm search's through the ranking on the
+// rhythm thread, which reads the matched grooves' rows), rows arrive there one
+// by one, are scored and ordered, and the finished list is handed to the GUI
+// thread by the idle step, which also picks up the tag reader's filter
+// availability, builds the columns after the first load and applies a
+// restored browser state. The tag buttons' selection and the tag editor's
+// edits start searches again.
 #include "provider/SQLMidiDataProvider.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fcntl.h>
 #include <functional>
 #include <string_view>
+#include <thread>
 #include <unistd.h>
 
 #include "database/FullTextRefresh.h"
 #include "database/SQLMidiConnection.h"
 #include "database/SQLiteLockWait.h"
 #include "foundation/Log.h"
+#include "kit/KitPieceProvider.h"
 #include "provider/DatabaseStatus.h"
 #include "provider/ForegroundWork.h"
 #include "provider/ProviderAvailabilityHandOver.h"
@@ -116,6 +121,10 @@ void applyGrooveTagEdits(SQLMidiConnection* userConnection, const ProviderFilter
     if (!pendingIndexRefresh.addGroove(entityId))
         logError("Tag edits: '%s' is no groove id; its search document is not refreshed\n", entityId.c_str());
 }
+
+// The ranking thread running on this thread, if any: its stop request keeps
+// a finished ranking from being published.
+thread_local const Thread* tRankingThread = nullptr;
 
 }  // namespace
 
@@ -233,6 +242,76 @@ void SQLMidiDataProvider::startSearch(bool newSearch)
     connection->rowOffset = resultList->pageOffset;
     connection->nextListener = this;
     connection->searchGrooves(query, true);
+}
+
+void SQLMidiDataProvider::setRankingThread(const Thread* thread)
+{
+    tRankingThread = thread;
+}
+
+void SQLMidiDataProvider::rankKnockseekPattern(SQLMidiConnection* userCopy, SQLMidiConnection* onlineCopy,
+                                               bool rankOnUser)
+{
+    if (rhythmSearch->knockseekSuspended.exchange(false, std::memory_order_acq_rel))
+        return;
+    // The pattern and the filter were copied on the GUI thread when the
+    // ranking started: the GUI may replace its own meanwhile.
+    if (!rhythmSearch->rankingPattern_ || rhythmSearch->rankingPattern_->getLoop() == nullptr)
+        return;
+    GrooveQuery query = rhythmSearch->rankingQuery_;
+    if (rhythmSearch->rankingOnlineOnly_ && onlineCopy != nullptr && userCopy != nullptr) {
+        const std::vector<MidiLibraryInfo> online = onlineCopy->getLibraries();
+        for (const MidiLibraryInfo& mine : userCopy->getLibraries())
+            for (const MidiLibraryInfo& theirs : online)
+                if (theirs.name == mine.name)
+                    query.excludedLibraryIds.push_back(theirs.id);
+    }
+    const MidiContainer& pattern = *rhythmSearch->rankingPattern_;
+    std::unique_ptr<MidiLoop> queryLoop = pattern.getLoop()->copyRange(pattern.StartTime, pattern.EndTime);
+    while (reopening.load(std::memory_order_acquire))
+    {
+        if (tRankingThread != nullptr && tRankingThread->stopRequested())
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    SQLMidiConnection* ranking = rankOnUser ? userCopy : onlineCopy;
+    std::vector<RhythmMatch> matches;
+    KitPieceProvider* catalogue = bridge != nullptr ? bridge->getKitPieceProvider() : nullptr;
+    PieceVendor* vendor = catalogue != nullptr && catalogue->vendorCount() > 0 ? catalogue->getVendor(0) : nullptr;
+    if (ranking != nullptr && vendor != nullptr && rhythmSearch->rhythmRanker_)
+        rhythmSearch->rhythmRanker_(*ranking, queryLoop.get(), *vendor, &pattern, rhythmSearch->rankingFromTaps_, query,
+                                    matches);
+    queryLoop.reset();
+
+    // Stable: the engine orders equal distances by id, and with many equal
+    // distances that order decides which grooves make the first hundred.
+    std::stable_sort(matches.begin(), matches.end(),
+                     [](const RhythmMatch& a, const RhythmMatch& b) { return a.distance < b.distance; });
+    std::vector<std::string> ids;
+    std::vector<float> distances;
+    for (size_t i = 0; i < matches.size() && i < kMaxRankedGrooves; ++i)
+    {
+        if (matches[i].distance >= kMaxRankedDistance)
+            continue;
+        ids.push_back(matches[i].entityId);
+        distances.push_back(matches[i].distance);
+    }
+    if (tRankingThread != nullptr && tRankingThread->stopRequested())
+        return;
+    rhythmSearch->knockseekHasMatches.store(!ids.empty(), std::memory_order_release);
+    queryHandOver->publishRanking(ids, distances);
+    if (ranking == nullptr)
+        return;
+    // The rows are scored on this thread with the new ranking.
+    queryHandOver->rowContext_.matchIds = ids;
+    queryHandOver->rowContext_.matchDistances = distances;
+    queryHandOver->rowContext_.sortByScore = true;
+    queryHandOver->searchingConnection_.store(ranking, std::memory_order_release);
+    ranking->setCancelled(false);
+    ranking->nextListener = this;
+    ranking->queryRowsForIds(ids, false);
+    if (activeConnection != nullptr)
+        activeConnection->setCancelled(true);
 }
 
 int SQLMidiDataProvider::onRow(int columnCount, const char* const* values, const char* const*)

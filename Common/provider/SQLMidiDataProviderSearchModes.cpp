@@ -3,19 +3,20 @@
 // refresh and a downloaded groove (the catalogue threads only leave flags,
 // texts and the loop; what touches the browser or the database runs on the
 // GUI thread). The rhythm search: the pattern taken from a groove or a
-// recorded take, the tap recorder's grid and position, the re-quantised tap
-// loop and the ranking on the rhythm thread.
+// recorded take, the tap recorder's grid and position and the re-quantised
+// tap loop.
 #include "provider/SQLMidiDataProvider.h"
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <utility>
 
-#include "database/SQLMidiConnection.h"
+#include "database/GrooveRhythmLookup.h"
+#include "database/QueryAbort.h"
+#include "database/QueryCancellation.h"
+#include "database/ResultSortOrder.h"
 #include "foundation/Log.h"
 #include "foundation/Thread.h"
-#include "kit/KitPieceProvider.h"
 #include "midi/MidiContainer.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiPlayer.h"
@@ -139,8 +140,7 @@ void SQLMidiDataProvider::setOnlineSearchMode(bool on)
         if (refresh)
         {
             refresh->requestStop();
-            if (connections->onlineConnection)
-                connections->onlineConnection->interruptAndStopExecute();
+            connections->interruptOnline();
         }
         stopAndDelete(refresh);
         catalogueState->catalogueConnecting.store(false, std::memory_order_release);
@@ -270,15 +270,6 @@ void SQLMidiDataProvider::idleDownloadTaken()
     catalogueState->previewOnDownload = true;
 }
 
-namespace
-{
-
-// The ranking thread running on this thread, if any: its stop request keeps
-// a finished ranking from being published.
-thread_local const Thread* tRankingThread = nullptr;
-
-}   // namespace
-
 void SQLMidiDataProvider::setRhythmRanker(RhythmRanker ranker)
 {
     rhythmSearch->rhythmRanker_ = std::move(ranker);
@@ -374,11 +365,6 @@ void SQLMidiDataProvider::setTapTimes(int32_t tapEvent, int32_t positionUpdate)
     rhythmSearch->setTapTimes(tapEvent, positionUpdate);
 }
 
-void SQLMidiDataProvider::setRankingThread(const Thread* thread)
-{
-    tRankingThread = thread;
-}
-
 double SQLMidiDataProvider::knockseekGridBeats(int gridCode)
 {
     return ProviderRhythmSearch::knockseekGridBeats(gridCode);
@@ -450,10 +436,10 @@ void SQLMidiDataProvider::startKnockseekSearch(const MidiContainer* container, b
         bridge->stopPatternPreview();
     searchFlag.store(true, std::memory_order_release);
     stopKnockseekExport();
-    if (activeConnection != nullptr)
-        activeConnection->abortAndWait();
-    if (userConnection)
-        userConnection->setCancelled(false);
+    if (QueryAbort* active = getActiveQueryAbort())
+        active->abortAndWait();
+    if (QueryCancellation* user = getUserCancellation())
+        user->setCancelled(false);
     selectedRow = -1;
     if (showBrowser && bridge != nullptr)
         bridge->showBrowserPage();
@@ -463,16 +449,16 @@ void SQLMidiDataProvider::startKnockseekSearch(const MidiContainer* container, b
         rhythmSearch->takeSearchPattern(*container);
         if (browser != nullptr)
             browser->updateKnockseekDropZone(true);
-        resultList->markScoreOrder(activeConnection);
+        resultList->markScoreOrder(getActiveSortOrder());
         if (bridge != nullptr)
             bridge->selectSearchMenuEntry(0);
     }
 
     stopKnockseekExport();
-    if (userConnection)
+    if (QueryAbort* user = getUserQueryAbort())
     {
-        userConnection->abortAndWait();
-        userConnection->setCancelled(false);
+        user->abortAndWait();
+        getUserCancellation()->setCancelled(false);
     }
     startTagReader();
     if (recordHistory)
@@ -550,7 +536,7 @@ void SQLMidiDataProvider::patternRecorded(MidiLoop* loop, MidiLoop* rawTake, boo
             rhythmSearch->knockseekPattern->EndTime = songBar;
         if (browser != nullptr)
             browser->updateKnockseekDropZone(true);
-        resultList->markScoreOrder(activeConnection);
+        resultList->markScoreOrder(getActiveSortOrder());
         if (bridge != nullptr)
             bridge->selectSearchMenuEntry(0);
     }
@@ -575,8 +561,8 @@ void SQLMidiDataProvider::patternRecorded(MidiLoop* loop, MidiLoop* rawTake, boo
             column = bridge != nullptr && bridge->prefersSecondIntensity() ? 5 : 4;
             savedSortColumn.store(column, std::memory_order_release);
         }
-        if (activeConnection != nullptr)
-            activeConnection->setSortOrder(column, descending);
+        if (ResultSortOrder* active = getActiveSortOrder())
+            active->setSortOrder(column, descending);
         for (ResultColumn* c : resultList->visibleResultColumns)
         {
             c->sorted = intensity ? (c->sortId == 4 || c->sortId == 5) : c->sortId == column;
@@ -605,7 +591,7 @@ void SQLMidiDataProvider::patternRecorded(MidiLoop* loop, MidiLoop* rawTake, boo
 
 void SQLMidiDataProvider::tapLoopUpdated(MidiLoop* loop)
 {
-    rhythmSearch->tapLoopUpdated(loop, activeConnection);
+    rhythmSearch->tapLoopUpdated(loop, getActiveRhythmLookup());
 }
 
 bool SQLMidiDataProvider::requantizeTapLoop(MidiLoop& playLoop, const MidiLoop& rawLoop, bool attached)
@@ -628,72 +614,7 @@ void SQLMidiDataProvider::prepareRanking()
     rhythmSearch->prepareRanking(currentQuery(), onlineSearchMode && resultList->searchOnlyOnline);
 }
 
-void SQLMidiDataProvider::rankKnockseekPattern(SQLMidiConnection* userCopy, SQLMidiConnection* onlineCopy,
-                                               bool rankOnUser)
-{
-    if (rhythmSearch->knockseekSuspended.exchange(false, std::memory_order_acq_rel))
-        return;
-    // The pattern and the filter were copied on the GUI thread when the
-    // ranking started: the GUI may replace its own meanwhile.
-    if (!rhythmSearch->rankingPattern_ || rhythmSearch->rankingPattern_->getLoop() == nullptr)
-        return;
-    GrooveQuery query = rhythmSearch->rankingQuery_;
-    if (rhythmSearch->rankingOnlineOnly_ && onlineCopy != nullptr && userCopy != nullptr) {
-        const std::vector<MidiLibraryInfo> online = onlineCopy->getLibraries();
-        for (const MidiLibraryInfo& mine : userCopy->getLibraries())
-            for (const MidiLibraryInfo& theirs : online)
-                if (theirs.name == mine.name)
-                    query.excludedLibraryIds.push_back(theirs.id);
-    }
-    const MidiContainer& pattern = *rhythmSearch->rankingPattern_;
-    std::unique_ptr<MidiLoop> queryLoop = pattern.getLoop()->copyRange(pattern.StartTime, pattern.EndTime);
-    while (reopening.load(std::memory_order_acquire))
-    {
-        if (tRankingThread != nullptr && tRankingThread->stopRequested())
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    SQLMidiConnection* ranking = rankOnUser ? userCopy : onlineCopy;
-    std::vector<RhythmMatch> matches;
-    KitPieceProvider* catalogue = bridge != nullptr ? bridge->getKitPieceProvider() : nullptr;
-    PieceVendor* vendor = catalogue != nullptr && catalogue->vendorCount() > 0 ? catalogue->getVendor(0) : nullptr;
-    if (ranking != nullptr && vendor != nullptr && rhythmSearch->rhythmRanker_)
-        rhythmSearch->rhythmRanker_(*ranking, queryLoop.get(), *vendor, &pattern, rhythmSearch->rankingFromTaps_, query,
-                                    matches);
-    queryLoop.reset();
-
-    // Stable: the engine orders equal distances by id, and with many equal
-    // distances that order decides which grooves make the first hundred.
-    std::stable_sort(matches.begin(), matches.end(),
-                     [](const RhythmMatch& a, const RhythmMatch& b) { return a.distance < b.distance; });
-    std::vector<std::string> ids;
-    std::vector<float> distances;
-    for (size_t i = 0; i < matches.size() && i < kMaxRankedGrooves; ++i)
-    {
-        if (matches[i].distance >= kMaxRankedDistance)
-            continue;
-        ids.push_back(matches[i].entityId);
-        distances.push_back(matches[i].distance);
-    }
-    if (tRankingThread != nullptr && tRankingThread->stopRequested())
-        return;
-    rhythmSearch->knockseekHasMatches.store(!ids.empty(), std::memory_order_release);
-    queryHandOver->publishRanking(ids, distances);
-    if (ranking == nullptr)
-        return;
-    // The rows are scored on this thread with the new ranking.
-    queryHandOver->rowContext_.matchIds = ids;
-    queryHandOver->rowContext_.matchDistances = distances;
-    queryHandOver->rowContext_.sortByScore = true;
-    queryHandOver->searchingConnection_.store(ranking, std::memory_order_release);
-    ranking->setCancelled(false);
-    ranking->nextListener = this;
-    ranking->queryRowsForIds(ids, false);
-    if (activeConnection != nullptr)
-        activeConnection->setCancelled(true);
-}
-
-std::string SQLMidiDataProvider::findGrooveIdOfBlock(const MidiContainer& block, SQLMidiConnection& connection)
+std::string SQLMidiDataProvider::findGrooveIdOfBlock(const MidiContainer& block, GrooveRhythmLookup& connection)
 {
     return ProviderRhythmSearch::findGrooveIdOfBlock(block, connection);
 }

@@ -11,7 +11,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "database/SQLMidiConnection.h"
+#include "database/GrooveRhythmLookup.h"
+#include "database/QueryAbort.h"
+#include "database/QueryCancellation.h"
+#include "database/ResultSortOrder.h"
 #include "foundation/ConfigFileReader.h"
 #include "foundation/FileSystem.h"
 #include "foundation/GrooveNames.h"
@@ -241,7 +244,7 @@ bool SQLMidiDataProvider::readBrowserStateEntry(ReaderContext& ctx)
 
 bool SQLMidiDataProvider::applyResultColumns()
 {
-    const ProviderBrowserState::AppliedColumns applied = browserState->applyResultColumns(activeConnection);
+    const ProviderBrowserState::AppliedColumns applied = browserState->applyResultColumns(getActiveSortOrder());
     if (applied.resetLayout)
         resetResultColumnLayout();
     if (browser != nullptr)
@@ -267,10 +270,10 @@ void SQLMidiDataProvider::applyTagSelection()
         clearAllFilters(false);
     }
     stopKnockseekExport();
-    if (userConnection)
+    if (QueryAbort* user = getUserQueryAbort())
     {
-        userConnection->abortAndWait();
-        userConnection->setCancelled(false);
+        user->abortAndWait();
+        getUserCancellation()->setCancelled(false);
     }
     if (browser != nullptr)
         browser->updateActiveFilterBadge(activeFilterCount());
@@ -445,7 +448,7 @@ void SQLMidiDataProvider::stopKnockseekExport()
 
 SearchSnapshot SQLMidiDataProvider::captureSearchState()
 {
-    return browserState->captureSearchState(currentQuery(), onlineSearchMode, selectedRow, selectedEntityId, userConnection.get());
+    return browserState->captureSearchState(currentQuery(), onlineSearchMode, selectedRow, selectedEntityId, getUserSortOrder());
 }
 
 void SQLMidiDataProvider::pushHistory()
@@ -496,11 +499,11 @@ void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
     // No row of the old search may arrive after the filters changed.
     if (searchFlag.load(std::memory_order_acquire))
     {
-        if (activeConnection != nullptr)
-            activeConnection->abortAndWait();
+        if (QueryAbort* active = getActiveQueryAbort())
+            active->abortAndWait();
         stopKnockseekExport();
-        if (userConnection)
-            userConnection->setCancelled(false);
+        if (QueryCancellation* user = getUserCancellation())
+            user->setCancelled(false);
     }
     const bool changed = !sameSearch(snapshot);
     if (changed)
@@ -612,8 +615,8 @@ void SQLMidiDataProvider::clearAllFilters(bool refresh)
     resultList->scoreDescending = true;
     const int column = savedSortColumn.load(std::memory_order_acquire);
     const int descending = savedSortDescending.load(std::memory_order_acquire);
-    if (activeConnection != nullptr)
-        activeConnection->setSortOrder(column, descending);
+    if (ResultSortOrder* active = getActiveSortOrder())
+        active->setSortOrder(column, descending);
     for (ResultColumn* visible : resultList->visibleResultColumns)
     {
         visible->sorted = visible->sortId == column;
@@ -646,10 +649,10 @@ bool SQLMidiDataProvider::searchWithTagsOf(const std::string& path, const MidiLo
     patternRecorded(nullptr, nullptr, true);
     searchFlag.store(true, std::memory_order_release);
     stopKnockseekExport();
-    activeConnection->abortAndWait();
-    if (userConnection)
-        userConnection->setCancelled(false);
-    activeConnection->setCancelled(false);
+    getActiveQueryAbort()->abortAndWait();
+    if (QueryCancellation* user = getUserCancellation())
+        user->setCancelled(false);
+    getActiveCancellation()->setCancelled(false);
 
     const std::string fileName = fileNameOf(path);
     std::string folder = parentPath(path);
@@ -661,8 +664,8 @@ bool SQLMidiDataProvider::searchWithTagsOf(const std::string& path, const MidiLo
     ProviderFilterModel::GrooveAttributes groove;
     std::string entityId;
     if (!path.empty())
-        entityId = activeConnection->findEntityIdByFile(folder, fileName);
-    if (entityId.empty() || !ProviderFilterModel::grooveAttributesFromDatabase(*activeConnection, entityId, groove))
+        entityId = getActiveRhythmLookup()->findEntityIdByFile(folder, fileName);
+    if (entityId.empty() || !ProviderFilterModel::grooveAttributesFromDatabase(*getActiveDatabase(), entityId, groove))
     {
         std::string filePath = folder + fileName;
         std::unique_ptr<MidiLoop> loaded;
@@ -675,7 +678,7 @@ bool SQLMidiDataProvider::searchWithTagsOf(const std::string& path, const MidiLo
             return false;
         }
         groove = ProviderFilterModel::GrooveAttributes();
-        filterModel->grooveAttributesFromLoop(*activeConnection, *loop, groove);
+        filterModel->grooveAttributesFromLoop(*getActiveDatabase(), *loop, groove);
     }
 
     rhythmSearch->knockseekHasMatches.store(false, std::memory_order_release);

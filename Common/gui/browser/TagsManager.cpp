@@ -6,7 +6,7 @@
 
 #include "database/MidiLibraryInfo.h"
 #include "database/LibraryTagCopy.h"
-#include "database/SQLMidiConnection.h"
+#include "database/SQLConnection.h"
 #include "gui/browser/BrowserLook.h"
 #include "gui/widgets/ChoiceMenu.h"
 #include "gui/widgets/MenuEntry.h"
@@ -75,8 +75,8 @@ int32_t libraryNumber(const std::string& id)
 
 }  // namespace
 
-TagsManager::TagsManager(SQLMidiConnection* userDatabase, int32_t ok, int32_t cancel)
-    : connection(userDatabase ? userDatabase->cloneConnection(0) : nullptr), okTag(ok), cancelTag(cancel)
+TagsManager::TagsManager(SQLConnection* userDatabase, int32_t ok, int32_t cancel)
+    : connection(userDatabase ? userDatabase->clone(0) : nullptr), okTag(ok), cancelTag(cancel)
 {
 }
 

@@ -11,7 +11,7 @@
 #include "gui/widgets/CDialog.h"
 #include "platform/vstgui/view/CTextLabel.h"
 
-class SQLMidiConnection;
+class SQLConnection;
 class CIdMenu;
 
 class TagsManager : public CDialog
@@ -23,7 +23,7 @@ public:
     // Copies on a connection of its own on the user database's file (a
     // clone): none without the user database or when it cannot be opened,
     // and then no copy succeeds.
-    TagsManager(SQLMidiConnection* userDatabase, int32_t okTag, int32_t cancelTag);
+    TagsManager(SQLConnection* userDatabase, int32_t okTag, int32_t cancelTag);
     ~TagsManager() override;
 
     VSTGUI::CView* createView(const VSTGUI::CRect& rect, VSTGUI::CFrame* frame,
@@ -33,12 +33,12 @@ public:
     CIdMenu* getFromMenu() const { return fromMenu.idMenu(); }
     CIdMenu* getToMenu() const { return toMenu.idMenu(); }
     VSTGUI::CTextLabel* getStatusLabel() const { return statusLabel; }
-    SQLMidiConnection* getConnection() const { return connection.get(); }
+    SQLConnection* getConnection() const { return connection.get(); }
 
 private:
     static std::string chosenLibraryId(const ChoiceMenu& menu);
 
-    std::unique_ptr<SQLMidiConnection> connection;
+    std::unique_ptr<SQLConnection> connection;
     int32_t okTag;
     int32_t cancelTag;
     ChoiceMenu fromMenu;

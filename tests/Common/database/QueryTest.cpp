@@ -8,6 +8,7 @@
 #include "tests/Common/foundation/LogCapture.h"
 #include "tests/Common/database/DatabaseTestSupport.h"
 #include "foundation/Registry.h"
+#include "database/QueryOnce.h"
 #include "database/SQLMidiConnection.h"
 #include "database/SQLQuery.h"
 
@@ -201,8 +202,23 @@ TEST_F(QueryTest, FailuresSetLastErrorAndAreLoggedUnlessExpected)
         if (c.code != 0)
         {
             EXPECT_FALSE(connection->lastError().empty());
+            EXPECT_EQ(query.failureText(), connection->lastError());
         }
     }
+}
+
+// A statement run once hands its failure's text to the caller, the text the
+// connection keeps as its last error; a success leaves the caller's text.
+TEST_F(QueryTest, QueryOnceHandsBackTheFailureText)
+{
+    std::string failure;
+    EXPECT_EQ(groovedb::queryOnce(*connection, "SELECT missing_column FROM t", {}, nullptr, &failure), 1);
+    EXPECT_EQ(failure, "no such column: missing_column");
+    EXPECT_EQ(failure, connection->lastError());
+    std::vector<ResultRow> rows;
+    EXPECT_EQ(groovedb::queryOnce(*connection, "SELECT count(*) FROM t WHERE id > ?", {"0"}, &rows, &failure), 0);
+    EXPECT_EQ(failure, "no such column: missing_column");
+    ASSERT_EQ(rows.size(), 1u);
 }
 
 TEST(QueryCorruption, CorruptResultMarksTheIntegrityCheckEvenWithoutLogging)

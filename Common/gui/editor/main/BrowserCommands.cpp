@@ -251,7 +251,7 @@ void BrowserCommands::databaseMenuChosen(int32_t id)
                                "Are you sure you want to remove selected folders from database?", std::string()));
         break;
     case 2:
-        editor.openModalPage(new TagsManager(provider ? provider->getUserConnection() : nullptr,
+        editor.openModalPage(new TagsManager(provider ? provider->getUserDatabase() : nullptr,
                                              Mrv2MainEditor::kTagCopyTagsOk, Mrv2MainEditor::kTagCopyTagsCancel));
         break;
     case 3: {

@@ -6,7 +6,6 @@
 #include "foundation/Log.h"
 #include "database/QueryOnce.h"
 #include "database/ResultRow.h"
-#include "database/SQLConnection.h"
 
 namespace {
 
@@ -14,8 +13,9 @@ namespace {
 std::vector<ResultRow> rowsOf(SQLConnection& connection, const std::string& sql, std::vector<std::string> values)
 {
     std::vector<ResultRow> rows;
-    if (groovedb::queryOnce(connection, sql, std::move(values), &rows) != 0) {
-        logError("Tag edit: a query failed (%s)\n", connection.lastError().c_str());
+    std::string failure;
+    if (groovedb::queryOnce(connection, sql, std::move(values), &rows, &failure) != 0) {
+        logError("Tag edit: a query failed (%s)\n", failure.c_str());
         rows.clear();
     }
     return rows;
