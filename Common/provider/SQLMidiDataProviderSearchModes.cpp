@@ -456,10 +456,9 @@ void SQLMidiDataProvider::startKnockseekSearch(const MidiContainer* container, b
 
     stopKnockseekExport();
     if (QueryAbort* user = getUserQueryAbort())
-    {
         user->abortAndWait();
-        getUserCancellation()->setCancelled(false);
-    }
+    if (QueryCancellation* user = getUserCancellation())
+        user->setCancelled(false);
     startTagReader();
     if (recordHistory)
         pushHistory();

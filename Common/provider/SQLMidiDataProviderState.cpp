@@ -271,10 +271,9 @@ void SQLMidiDataProvider::applyTagSelection()
     }
     stopKnockseekExport();
     if (QueryAbort* user = getUserQueryAbort())
-    {
         user->abortAndWait();
-        getUserCancellation()->setCancelled(false);
-    }
+    if (QueryCancellation* user = getUserCancellation())
+        user->setCancelled(false);
     if (browser != nullptr)
         browser->updateActiveFilterBadge(activeFilterCount());
     startTagReader();
