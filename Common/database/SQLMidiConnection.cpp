@@ -3,7 +3,6 @@
 
 #include <sqlite3.h>
 
-#include "database/GrooveIndexCache.h"
 #include "database/GrooveMaintenance.h"
 #include "database/GrooveSearchData.h"
 #include "foundation/FileSystem.h"
@@ -16,12 +15,8 @@
 #include "foundation/Stopwatch.h"
 #include "foundation/Thread.h"
 
-namespace {
-
-}  // namespace
-
 SQLMidiConnection::SQLMidiConnection(std::string databasePath, SQLMidiConnectionHelper* helperServices)
-    : SQLConnection(std::move(databasePath), nullptr), services(helperServices)
+    : SQLConnection(std::move(databasePath), nullptr), services(helperServices), indexes_(path)
 {
 }
 
@@ -48,16 +43,31 @@ int SQLMidiConnection::open(int readOnly, int kind, bool skipIntegrityCheck)
     const int code = SQLConnection::open(readOnly, kind, skipIntegrityCheck);
     if (code != 0)
         return code;
-    indexedFile_ = groovedb::indexedFile(path);
-    commitWatch_ = std::make_unique<groovedb::CommitWatch>();
-    commitWatch_->file = indexedFile_.get();
-    groovedb::watchCommits(handle(), commitWatch_.get());
     // A writable open may have made the file anew or written default rows
     // before its commits were watched. An open that changed nothing keeps
     // the indexes of the file: the browser opens a connection per click.
-    if (readOnly != 1 && kind != 1 && (!existed || sqlite3_total_changes64(handle()) > 0))
-        indexedFile_->generation.fetch_add(1, std::memory_order_acq_rel);
+    indexes_.watch(handle(), readOnly != 1 && kind != 1 && (!existed || sqlite3_total_changes64(handle()) > 0));
     return 0;
+}
+
+void SQLMidiConnection::releaseIndexes()
+{
+    if (searchTask_)
+    {
+        searchTask_->join();
+        searchTask_.reset();
+    }
+    indexes_.release(handle());
+}
+
+std::shared_ptr<const groovedb::GrooveIndex> SQLMidiConnection::grooveIndex()
+{
+    return indexes_.grooveIndex(handle(), inOwnBatchTransaction());
+}
+
+std::shared_ptr<const groovedb::RhythmPatternIndex> SQLMidiConnection::rhythmPatternIndex()
+{
+    return indexes_.rhythmPatternIndex(handle(), inOwnBatchTransaction());
 }
 
 void SQLMidiConnection::deleteCachedQueries()

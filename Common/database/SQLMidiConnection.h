@@ -16,7 +16,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +35,7 @@
 #include "database/TagInfo.h"
 #include "database/FavoriteEntry.h"
 #include "database/FullTextRefresh.h"
+#include "database/GrooveFileIndexes.h"
 #include "database/GrooveQuery.h"
 #include "database/MidiEntityDetails.h"
 #include "database/MidiEntityInfo.h"
@@ -45,12 +45,9 @@
 class KitPieceProvider;
 class MidiFile;
 class Thread;
-struct sqlite3_stmt;
 namespace groovedb {
 class GrooveIndex;
 class RhythmPatternIndex;
-struct IndexedFile;
-struct CommitWatch;
 }
 class MidiLoop;
 class PieceMapping;
@@ -368,11 +365,9 @@ public:
                                  std::vector<RhythmMatch>& results, size_t maxResults = kMaxRhythmMatches) override;
 
     // The in-memory indexes of this database file, shared with every
-    // connection of the process on it (GrooveIndexCache.h): built through
-    // this connection when the file changed since they were built (a commit
-    // of any connection of the process, or of another process as PRAGMA
-    // data_version shows), else the ones at hand. Null, with a log line, when
-    // the database cannot be read (also when the build is interrupted).
+    // connection of the process on it, as GrooveFileIndexes gets them
+    // through this connection; null (also when the build is interrupted)
+    // when the database cannot be read.
     std::shared_ptr<const groovedb::GrooveIndex> grooveIndex() override;
     std::shared_ptr<const groovedb::RhythmPatternIndex> rhythmPatternIndex() override;
 
@@ -452,7 +447,8 @@ public:
 protected:
     // Also resets the count of added grooves.
     void finishExecution() override;
-    // Forgets the file's indexes and the statements and hooks of the handle.
+    // Joins the background search, then forgets the file's indexes and the
+    // statements and hooks of the handle.
     void releaseIndexes();
     void deleteCachedQueries();
     void waitForQueries() override;
@@ -521,24 +517,6 @@ private:
     void runSearch(const GrooveQuery& filter, bool tempoRange, int64_t minTempo, int64_t maxTempo, int64_t limit,
                    int64_t offset, int column, bool descending, SQLConnectionCallbackListener* target,
                    std::vector<ResultRow>* rows);
-    // The generation of the file as this connection sees it now: bumped first
-    // when another process changed the file since this connection last looked.
-    uint64_t currentGeneration();
-    // PRAGMA schema_version, -1 when it cannot be read.
-    int64_t schemaVersion();
-    // Runs build in a read transaction of its own unless the connection is in
-    // one; published says whether what it built may be kept for others (not
-    // inside a transaction of a caller, whose snapshot may be older).
-    template <class Part, class Build, class Refresh>
-    std::shared_ptr<const Part> acquirePart(std::mutex& buildLock, std::shared_ptr<const Part>& slot,
-                                            uint64_t& slotGeneration, const char* what, Build&& build,
-                                            Refresh&& refresh);
-
-    std::shared_ptr<groovedb::IndexedFile> indexedFile_;
-    // The writes of the transaction under way, for the file's change log.
-    std::unique_ptr<groovedb::CommitWatch> commitWatch_;
-    int64_t seenDataVersion_ = -1;
-    uint64_t seenLocalCommits_ = 0;
-    sqlite3_stmt* dataVersionStatement_ = nullptr;
+    groovedb::GrooveFileIndexes indexes_;
     std::unique_ptr<Thread> searchTask_;   // the worker of the last background search
 };
