@@ -173,7 +173,9 @@ std::shared_ptr<const GrooveIndex> GrooveFileIndexes::grooveIndex(sqlite3* h, bo
     IndexedFile& file = *indexedFile_;
     return acquirePart<GrooveIndex>(
         h, inOwnBatchTransaction, file.indexBuild, file.index, file.indexGeneration, "search index",
-        [](sqlite3* db, std::string& error) { return std::shared_ptr<const GrooveIndex>(GrooveIndex::build(db, error)); },
+        [](sqlite3* db, std::string& error) {
+            return std::shared_ptr<const GrooveIndex>(GrooveIndex::build(db, error));
+        },
         [](const std::shared_ptr<const GrooveIndex>& old, sqlite3* db, const CommitChanges& changes,
            std::string& error) { return GrooveIndex::refresh(old, db, changes.grooves, changes.documents, error); });
 }

@@ -16,7 +16,10 @@
 #include "foundation/Thread.h"
 
 SQLMidiConnection::SQLMidiConnection(std::string databasePath, SQLMidiConnectionHelper* helperServices)
-    : SQLConnection(std::move(databasePath), nullptr), services(helperServices), indexes_(path)
+    : SQLConnection(std::move(databasePath), nullptr),
+      services(helperServices),
+      lookups_(*this, resultRows, *this),
+      indexes_(path)
 {
 }
 
@@ -73,8 +76,7 @@ std::shared_ptr<const groovedb::RhythmPatternIndex> SQLMidiConnection::rhythmPat
 void SQLMidiConnection::deleteCachedQueries()
 {
     searchQuery.reset();
-    entityIdByFileQuery.reset();
-    tagIdsByFileQuery.reset();
+    lookups_.deleteQueries();
     addQueries.reset();
 }
 
@@ -371,4 +373,81 @@ void SQLMidiConnection::queueDeleteGroove(std::string entityId)
 void SQLMidiConnection::queueRenameGroove(std::string entityId, std::string name)
 {
     buildUpdateStatement("MIDIENTITY", "Name", std::move(name), "ID", std::move(entityId));
+}
+
+const std::vector<ResultRow>& SQLMidiConnection::foregroundRows(const std::string& sql, std::vector<std::string> values,
+                                                                uint64_t integerValues)
+{
+    return rowsAfter(runForeground(sql, std::move(values), integerValues));
+}
+
+std::string SQLMidiConnection::findEntityIdByFile(const std::string& folderPath, const std::string& fileName)
+{
+    return lookups_.findEntityIdByFile(folderPath, fileName);
+}
+
+std::vector<std::string> SQLMidiConnection::getTagIdsByFile(const std::string& folderPath, const std::string& fileName)
+{
+    return lookups_.getTagIdsByFile(folderPath, fileName);
+}
+
+std::vector<std::string> SQLMidiConnection::getEntityTagIds(const std::string& entityId)
+{
+    return lookups_.getEntityTagIds(entityId);
+}
+
+std::string SQLMidiConnection::getEntityTimeSigId(const std::string& entityId)
+{
+    return lookups_.getEntityTimeSigId(entityId);
+}
+
+std::string SQLMidiConnection::getEntityTimeSigName(const std::string& entityId)
+{
+    return lookups_.getEntityTimeSigName(entityId);
+}
+
+IdNamePair SQLMidiConnection::getEntityResolution(const std::string& entityId)
+{
+    return lookups_.getEntityResolution(entityId);
+}
+
+std::string SQLMidiConnection::getEntityTempo(const std::string& entityId)
+{
+    return lookups_.getEntityTempo(entityId);
+}
+
+std::string SQLMidiConnection::getEntityIntensity(const std::string& entityId)
+{
+    return lookups_.getEntityIntensity(entityId);
+}
+
+std::vector<KitPieceInfo> SQLMidiConnection::getEntityKitPieces(const std::string& entityId)
+{
+    return lookups_.getEntityKitPieces(entityId);
+}
+
+std::string SQLMidiConnection::getEntityPowerHandId(const std::string& entityId)
+{
+    return lookups_.getEntityPowerHandId(entityId);
+}
+
+MidiLibraryInfo SQLMidiConnection::getEntityLibrary(const std::string& entityId)
+{
+    return lookups_.getEntityLibrary(entityId);
+}
+
+IdNamePair SQLMidiConnection::getEntityGenre(const std::string& entityId)
+{
+    return lookups_.getEntityGenre(entityId);
+}
+
+std::string SQLMidiConnection::getEntityHeaderId(const std::string& entityId)
+{
+    return lookups_.getEntityHeaderId(entityId);
+}
+
+std::vector<std::string> SQLMidiConnection::getEndingHeaderIds()
+{
+    // The cached "Ending" tag id: empty until the default ids are loaded.
+    return lookups_.getHeaderIdsOfTag(endingTagId);
 }

@@ -34,8 +34,10 @@
 #include "database/TagGroupInfo.h"
 #include "database/TagInfo.h"
 #include "database/FavoriteEntry.h"
+#include "database/ForegroundRows.h"
 #include "database/FullTextRefresh.h"
 #include "database/GrooveFileIndexes.h"
+#include "database/GrooveLookups.h"
 #include "database/GrooveQuery.h"
 #include "database/MidiEntityDetails.h"
 #include "database/MidiEntityInfo.h"
@@ -59,7 +61,8 @@ class SQLQuery;
 
 class SQLMidiConnection : public SQLConnection, public groovedb::GrooveIndexSource, public GrooveFilterLists,
                           public GrooveFilterAvailability, public GrooveLibraryExport, public GrooveRhythmLookup,
-                          public GrooveResultBrowsing, public KitPieceTable, public LibraryGrooveImport
+                          public GrooveResultBrowsing, public KitPieceTable, public LibraryGrooveImport,
+                          public ForegroundRows
 {
 public:
     // services (the editor's) is not owned and may be null.
@@ -152,8 +155,7 @@ public:
     // 32, 48); any other grid is looked up as "1/4".
     std::string findResolutionIdByGrid(uint32_t grid);
 
-    // Lookups of one groove. An empty groove id answers the empty result at
-    // once; an id that is not a decimal integer too, with a log line.
+    // Lookups of one groove (GrooveLookups.h).
     std::string findEntityIdByFile(const std::string& folderPath, const std::string& fileName) override;
     std::vector<std::string> getTagIdsByFile(const std::string& folderPath, const std::string& fileName);
     std::vector<std::string> getEntityTagIds(const std::string& entityId);
@@ -411,6 +413,9 @@ public:
     void refreshValueRanges();
 
     SQLMidiConnectionHelper* helper() const override { return services; }
+    // runForeground's rows (rowsAfter).
+    const std::vector<ResultRow>& foregroundRows(const std::string& sql, std::vector<std::string> values,
+                                                 uint64_t integerValues) override;
 
     // State copied into clones.
     MidiEntityInfo defaultGroove;
@@ -434,8 +439,6 @@ public:
 
     // Long-lived prepared queries, deleted by close.
     std::unique_ptr<SQLQuery> searchQuery;
-    std::unique_ptr<SQLQuery> entityIdByFileQuery;
-    std::unique_ptr<SQLQuery> tagIdsByFileQuery;
     std::unique_ptr<GrooveAddQueries> addQueries;   // statements of the user add and its finishing
 
     std::atomic<int> addedGrooveCount {0};
@@ -473,10 +476,6 @@ private:
     // One statement as a background run (rows to the run's listener); refused
     // with a log line and nothing queued while another one is active.
     int runInBackground(const std::string& sql, std::vector<std::string> values);
-    // The rows of runForeground with the groove id bound to the statement's
-    // one parameter; none, with nothing run, for an empty id or one that is
-    // no number.
-    const std::vector<ResultRow>& rowsForGroove(const char* sql, const std::string& entityId);
     // One bound value, run through an SQLQuery of its own into resultRows;
     // the first column of the first row.
     std::string lookUpByText(const char* sql, const std::string& value);
@@ -517,6 +516,7 @@ private:
     void runSearch(const GrooveQuery& filter, bool tempoRange, int64_t minTempo, int64_t maxTempo, int64_t limit,
                    int64_t offset, int column, bool descending, SQLConnectionCallbackListener* target,
                    std::vector<ResultRow>* rows);
+    GrooveLookups lookups_;
     groovedb::GrooveFileIndexes indexes_;
     std::unique_ptr<Thread> searchTask_;   // the worker of the last background search
 };

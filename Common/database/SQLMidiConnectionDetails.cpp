@@ -39,20 +39,20 @@ MidiEntityDetails SQLMidiConnection::getEntityInfo(std::string entityId)
         return details;
     details.info = std::move(infos.front());
 
-    for (const ResultRow& row : rowsForGroove("SELECT REL_ENT_KITS.KitID, KITPIECES.Name from REL_ENT_KITS"
-                                              " join KITPIECES on(KITPIECES.ID=REL_ENT_KITS.KitID)"
-                                              " where REL_ENT_KITS.EntID = ?",
-                                              entityId))
+    for (const ResultRow& row : lookups_.rowsForGroove("SELECT REL_ENT_KITS.KitID, KITPIECES.Name from REL_ENT_KITS"
+                                                       " join KITPIECES on(KITPIECES.ID=REL_ENT_KITS.KitID)"
+                                                       " where REL_ENT_KITS.EntID = ?",
+                                                       entityId))
         details.kitPieces.push_back({groovedb::column(row, 0), groovedb::column(row, 1), -1});
 
     // Tags are read whether or not the groove has kit pieces: a groove
     // without any still shows its tags.
     int64_t currentGroup = -1;
-    for (const ResultRow& row : rowsForGroove("SELECT TAGGROUP.ID,TAGGROUP.Name, TAGS.id, TAGS.name from TAGGROUP"
-                                              " join TAGS on(TAGS.GroupID = TAGGROUP.ID)"
-                                              " join REL_ENT_TAGS on(REL_ENT_TAGS.TagID=TAGS.ID)"
-                                              " where REL_ENT_TAGS.EntID = ? order by TAGGROUP.ID",
-                                              entityId))
+    for (const ResultRow& row : lookups_.rowsForGroove("SELECT TAGGROUP.ID,TAGGROUP.Name, TAGS.id, TAGS.name"
+                                                       " from TAGGROUP join TAGS on(TAGS.GroupID = TAGGROUP.ID)"
+                                                       " join REL_ENT_TAGS on(REL_ENT_TAGS.TagID=TAGS.ID)"
+                                                       " where REL_ENT_TAGS.EntID = ? order by TAGGROUP.ID",
+                                                       entityId))
     {
         const int64_t group = decimalValue(groovedb::column(row, 0));
         if (group != currentGroup || details.tagGroups.empty())
@@ -105,7 +105,7 @@ std::vector<MidiEntityInfo> SQLMidiConnection::getCandidatesByIntensity(std::str
     }
     const std::string feelTagId = isTagSetOnEntity(entityId, straightTagId) ? straightTagId : swingTagId;
 
-    const std::string folder = groovedb::firstValue(rowsForGroove(
+    const std::string folder = groovedb::firstValue(lookups_.rowsForGroove(
         "SELECT PATHS.Path FROM PATHS join MIDIENTITY on(MIDIENTITY.PathID = PATHS.ID) where MIDIENTITY.ID = ?",
         entityId));
     if (folder.empty())

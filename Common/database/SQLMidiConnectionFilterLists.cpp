@@ -286,6 +286,11 @@ std::string SQLMidiConnection::findKitPieceIdByName(const std::string& name)
     return lookUpByText("SELECT ID FROM KITPIECES where Name = ?", name);
 }
 
+std::string SQLMidiConnection::findHeaderIdByName(const std::string& name)
+{
+    return lookUpByText("SELECT ID from HEADER where Name = ?", name);
+}
+
 std::string SQLMidiConnection::findResolutionIdByGrid(uint32_t grid)
 {
     const char* name = "'1/4'";
