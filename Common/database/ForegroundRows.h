@@ -16,6 +16,8 @@ public:
     // refused because a background run is active.
     virtual const std::vector<ResultRow>& foregroundRows(const std::string& sql, std::vector<std::string> values,
                                                          uint64_t integerValues) = 0;
+    // The statement text as it is, without parameters.
+    virtual const std::vector<ResultRow>& foregroundRows(const std::string& sql) = 0;
 
 protected:
     ~ForegroundRows() = default;

@@ -112,15 +112,6 @@ std::string GrooveLookups::getEntityPowerHandId(const std::string& entityId)
     return groovedb::firstValue(rowsForGroove("SELECT PowerHandID from MIDIENTITY where ID = ?", entityId));
 }
 
-MidiLibraryInfo GrooveLookups::getEntityLibrary(const std::string& entityId)
-{
-    const auto& rows = rowsForGroove("select library.id, library.name, library.FormattedName, library.path, "
-                                     "library.version from MIDIENTITY join LIBRARY on libraryid = library.id "
-                                     "where MIDIENTITY.id = ?",
-                                     entityId);
-    return rows.empty() ? MidiLibraryInfo() : groovedb::libraryFromRow(rows.front());
-}
-
 IdNamePair GrooveLookups::getEntityGenre(const std::string& entityId)
 {
     const auto pairs = groovedb::idNamePairs(

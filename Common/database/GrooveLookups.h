@@ -1,7 +1,7 @@
 // Questions about one groove of a groove database: its id and tags from its
 // file, and from its id its tags, time signature, resolution, tempo,
-// intensity, kit pieces, power hand, library, genre and header; plus the
-// headers of the grooves carrying a tag. The two lookups by file keep their
+// intensity, kit pieces, power hand, genre and header; plus the headers of
+// the grooves carrying a tag. The two lookups by file keep their
 // statements prepared while the connection's handle is open.
 //
 // An empty groove id answers the empty result at once; an id that is not a
@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "database/GrooveDatabaseRecords.h"
-#include "database/MidiLibraryInfo.h"
 #include "database/ResultRow.h"
 
 class ForegroundRows;
@@ -40,7 +39,6 @@ public:
     std::string getEntityIntensity(const std::string& entityId);
     std::vector<KitPieceInfo> getEntityKitPieces(const std::string& entityId);
     std::string getEntityPowerHandId(const std::string& entityId);
-    MidiLibraryInfo getEntityLibrary(const std::string& entityId);
     IdNamePair getEntityGenre(const std::string& entityId);
     std::string getEntityHeaderId(const std::string& entityId);
     // The distinct headers of the grooves carrying the tag; none for an empty

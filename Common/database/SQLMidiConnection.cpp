@@ -19,6 +19,7 @@ SQLMidiConnection::SQLMidiConnection(std::string databasePath, SQLMidiConnection
     : SQLConnection(std::move(databasePath), nullptr),
       services(helperServices),
       lookups_(*this, resultRows, *this),
+      filterValues_(*this, resultRows, *this, kitPieceCache),
       indexes_(path)
 {
 }
@@ -381,6 +382,11 @@ const std::vector<ResultRow>& SQLMidiConnection::foregroundRows(const std::strin
     return rowsAfter(runForeground(sql, std::move(values), integerValues));
 }
 
+const std::vector<ResultRow>& SQLMidiConnection::foregroundRows(const std::string& sql)
+{
+    return rowsAfter(runForeground(sql));
+}
+
 std::string SQLMidiConnection::findEntityIdByFile(const std::string& folderPath, const std::string& fileName)
 {
     return lookups_.findEntityIdByFile(folderPath, fileName);
@@ -431,11 +437,6 @@ std::string SQLMidiConnection::getEntityPowerHandId(const std::string& entityId)
     return lookups_.getEntityPowerHandId(entityId);
 }
 
-MidiLibraryInfo SQLMidiConnection::getEntityLibrary(const std::string& entityId)
-{
-    return lookups_.getEntityLibrary(entityId);
-}
-
 IdNamePair SQLMidiConnection::getEntityGenre(const std::string& entityId)
 {
     return lookups_.getEntityGenre(entityId);
@@ -450,4 +451,142 @@ std::vector<std::string> SQLMidiConnection::getEndingHeaderIds()
 {
     // The cached "Ending" tag id: empty until the default ids are loaded.
     return lookups_.getHeaderIdsOfTag(endingTagId);
+}
+
+std::vector<IdNamePair> SQLMidiConnection::getTimeSignatures()
+{
+    return filterValues_.getTimeSignatures();
+}
+
+std::vector<IdNamePair> SQLMidiConnection::getUsedTimeSignatures()
+{
+    return filterValues_.getUsedTimeSignatures();
+}
+
+std::vector<IdNamePair> SQLMidiConnection::getTimeSignaturesOfLibraries(std::vector<MidiLibraryInfo> libraryList)
+{
+    return filterValues_.getTimeSignaturesOfLibraries(libraryList);
+}
+
+std::vector<KitPieceInfo> SQLMidiConnection::getKitPieces(std::vector<MidiLibraryInfo>)
+{
+    return filterValues_.getKitPieces();
+}
+
+std::vector<KitPieceInfo> SQLMidiConnection::loadKitPieces(const PieceMapping* mapping)
+{
+    return filterValues_.loadKitPieces(mapping);
+}
+
+void SQLMidiConnection::storeQueuedKitPieces(const PieceMapping* mapping)
+{
+    runPendingSql(false);
+    filterValues_.loadKitPieces(mapping);
+}
+
+ValueRanges SQLMidiConnection::getValueRanges()
+{
+    return filterValues_.getValueRanges();
+}
+
+ValueRanges SQLMidiConnection::getValueRangesOfLibraries(std::vector<MidiLibraryInfo> libraryList)
+{
+    return filterValues_.getValueRangesOfLibraries(libraryList);
+}
+
+std::vector<TagGroupInfo> SQLMidiConnection::getUsedTags()
+{
+    if (backgroundRunning.load(std::memory_order_acquire))
+        interruptAndStopExecute();
+    return filterValues_.queryTagGroups(true);
+}
+
+std::vector<TagGroupInfo> SQLMidiConnection::queryTagGroups(bool usedOnly)
+{
+    return filterValues_.queryTagGroups(usedOnly);
+}
+
+std::vector<TagGroupInfo> SQLMidiConnection::getTags()
+{
+    return filterValues_.getTags();
+}
+
+std::vector<IdNamePair> SQLMidiConnection::getResolutions()
+{
+    return filterValues_.getResolutions();
+}
+
+std::vector<IdNamePair> SQLMidiConnection::getUsedResolutions()
+{
+    return filterValues_.getUsedResolutions();
+}
+
+std::vector<IdNamePair> SQLMidiConnection::getGenres()
+{
+    return filterValues_.getGenres();
+}
+
+std::vector<IdNamePair> SQLMidiConnection::getUsedGenres()
+{
+    return filterValues_.getUsedGenres();
+}
+
+std::vector<TagInfo> SQLMidiConnection::getTagList()
+{
+    return filterValues_.getTagList();
+}
+
+std::vector<TagInfo> SQLMidiConnection::getUsedTagList()
+{
+    return filterValues_.getUsedTagList();
+}
+
+std::vector<KitPieceInfo> SQLMidiConnection::getUsedKitPieces()
+{
+    return filterValues_.getUsedKitPieces();
+}
+
+std::vector<KitPieceInfo> SQLMidiConnection::getUsedPowerHands()
+{
+    return filterValues_.getUsedPowerHands();
+}
+
+std::vector<MidiLibraryInfo> SQLMidiConnection::getLibraries()
+{
+    return filterValues_.getLibraries();
+}
+
+int32_t SQLMidiConnection::countEntitiesOfLibraryPath(const std::string& libraryPath)
+{
+    return filterValues_.countEntitiesOfLibraryPath(libraryPath);
+}
+
+int32_t SQLMidiConnection::countGrooves()
+{
+    return filterValues_.countGrooves();
+}
+
+int32_t SQLMidiConnection::countEntitiesInPathsLike(const std::string& text)
+{
+    return filterValues_.countEntitiesInPathsLike(text);
+}
+
+std::string SQLMidiConnection::findTimeSigIdByName(const std::string& name)
+{
+    return filterValues_.findTimeSigIdByName(name);
+}
+
+std::string SQLMidiConnection::findKitPieceIdByName(const std::string& name)
+{
+    return filterValues_.findKitPieceIdByName(name);
+}
+
+std::string SQLMidiConnection::findHeaderIdByName(const std::string& name)
+{
+    return filterValues_.findHeaderIdByName(name);
+}
+
+std::string SQLMidiConnection::findResolutionIdByGrid(uint32_t grid)
+{
+    return filterValues_.findResolutionIdByGrid(grid);
 }

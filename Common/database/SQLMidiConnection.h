@@ -37,6 +37,7 @@
 #include "database/ForegroundRows.h"
 #include "database/FullTextRefresh.h"
 #include "database/GrooveFileIndexes.h"
+#include "database/GrooveFilterValues.h"
 #include "database/GrooveLookups.h"
 #include "database/GrooveQuery.h"
 #include "database/MidiEntityDetails.h"
@@ -115,20 +116,14 @@ public:
     // GrooveSearchData::refresh on this connection.
     int refreshFullText(FullTextRefresh changes);
 
-    // Filter lists. Id-name pairs in the order SQLite returns the rows.
+    // Filter lists (GrooveFilterValues.h).
     std::vector<IdNamePair> getTimeSignatures() override;
     std::vector<IdNamePair> getUsedTimeSignatures();
-    // The distinct time signatures of the grooves of these libraries.
     virtual std::vector<IdNamePair> getTimeSignaturesOfLibraries(std::vector<MidiLibraryInfo> libraryList);
-    // The kit-piece cache, read from KITPIECES (prio -1) while it is empty.
     std::vector<KitPieceInfo> getKitPieces(std::vector<MidiLibraryInfo> libraryList) override;
-    // Every kit piece with the prio of the piece of that name in the mapping
-    // (each top-level piece's children before the piece itself; -1 without
-    // mapping or match); replaces the kit-piece cache.
     virtual std::vector<KitPieceInfo> loadKitPieces(const PieceMapping* mapping);
     // runPendingSql in the foreground, then loadKitPieces.
     void storeQueuedKitPieces(const PieceMapping* mapping) override;
-    // The row of RANGES; all zeros without one.
     ValueRanges getValueRanges() override;
     virtual ValueRanges getValueRangesOfLibraries(std::vector<MidiLibraryInfo> libraryList);
     // The tags some groove carries, by group, ordered by name; stops a
@@ -137,7 +132,6 @@ public:
     std::vector<TagGroupInfo> queryTagGroups(bool usedOnly);
     std::vector<IdNamePair> getResolutions() override;
     std::vector<IdNamePair> getUsedResolutions();
-    // (name, id) pairs: the one list with the name first.
     std::vector<IdNamePair> getGenres() override;
     std::vector<IdNamePair> getUsedGenres();
     std::vector<TagInfo> getTagList();
@@ -145,14 +139,10 @@ public:
     std::vector<KitPieceInfo> getUsedKitPieces() override;
     std::vector<KitPieceInfo> getUsedPowerHands() override;
     int32_t countEntitiesOfLibraryPath(const std::string& libraryPath);
-    // Every groove of the database (0 when they cannot be counted).
     int32_t countGrooves();
-    // Grooves whose folder path holds the text as a literal substring.
     int32_t countEntitiesInPathsLike(const std::string& text);
     std::string findTimeSigIdByName(const std::string& name);
     std::string findKitPieceIdByName(const std::string& name);
-    // The resolution of a grid (steps per whole note: 4, 6, 8, 12, 16, 24,
-    // 32, 48); any other grid is looked up as "1/4".
     std::string findResolutionIdByGrid(uint32_t grid);
 
     // Lookups of one groove (GrooveLookups.h).
@@ -416,6 +406,7 @@ public:
     // runForeground's rows (rowsAfter).
     const std::vector<ResultRow>& foregroundRows(const std::string& sql, std::vector<std::string> values,
                                                  uint64_t integerValues) override;
+    const std::vector<ResultRow>& foregroundRows(const std::string& sql) override;
 
     // State copied into clones.
     MidiEntityInfo defaultGroove;
@@ -476,15 +467,6 @@ private:
     // One statement as a background run (rows to the run's listener); refused
     // with a log line and nothing queued while another one is active.
     int runInBackground(const std::string& sql, std::vector<std::string> values);
-    // One bound value, run through an SQLQuery of its own into resultRows;
-    // the first column of the first row.
-    std::string lookUpByText(const char* sql, const std::string& value);
-    std::vector<IdNamePair> readIdNamePairs(const std::string& sql, bool nameFirst);
-    std::vector<KitPieceInfo> readKitPieces(const std::string& sql);
-    // Tag groups from rows ordered by group id: (tag id, tag name, group id,
-    // group name), or with factory flags (tag id, name, IsFactory, group id,
-    // name, IsFactory).
-    static std::vector<TagGroupInfo> tagGroupsOfRows(const std::vector<ResultRow>& rows, bool withFactoryFlags);
 
     // (folder, file name, libraryColumn) of the favourites, of one library
     // when the id is not empty.
@@ -517,6 +499,7 @@ private:
                    int64_t offset, int column, bool descending, SQLConnectionCallbackListener* target,
                    std::vector<ResultRow>* rows);
     GrooveLookups lookups_;
+    GrooveFilterValues filterValues_;
     groovedb::GrooveFileIndexes indexes_;
     std::unique_ptr<Thread> searchTask_;   // the worker of the last background search
 };

@@ -541,7 +541,7 @@ std::string SQLMidiConnection::addUserGroove(std::string name, std::string path,
     {
         run(prepared(queries.insertKitPiece, "INSERT INTO KITPIECES(Name) values(?)"), {analysis.powerHandName});
         if (ok)
-            powerHandId = lookUpByText("select ID from KITPIECES where Name = ?", analysis.powerHandName);
+            powerHandId = findKitPieceIdByName(analysis.powerHandName);
     }
     run(prepared(queries.insertHeader, "INSERT INTO HEADER(Name) values(?)"), {header});
     run(prepared(queries.insertPath, "INSERT INTO PATHS(Path) values(?)"), {path});

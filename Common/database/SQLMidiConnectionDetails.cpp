@@ -1,6 +1,6 @@
-// One groove in detail (row, kit pieces, tags by group), the tag tests the
-// song-part suggestions rely on, the candidates of a song part nearest in
-// intensity, and the favourites: their lists and their marks.
+// One groove in detail (row, kit pieces, tags by group) and its library, the
+// tag tests the song-part suggestions rely on, the candidates of a song part
+// nearest in intensity, and the favourites: their lists and their marks.
 #include <sqlite3.h>
 
 #include <charconv>
@@ -66,6 +66,15 @@ MidiEntityDetails SQLMidiConnection::getEntityInfo(std::string entityId)
         details.tagGroups.back().tags.push_back({groovedb::column(row, 2), groovedb::column(row, 3), false});
     }
     return details;
+}
+
+MidiLibraryInfo SQLMidiConnection::getEntityLibrary(const std::string& entityId)
+{
+    const auto& rows = lookups_.rowsForGroove("select library.id, library.name, library.FormattedName, library.path, "
+                                              "library.version from MIDIENTITY join LIBRARY on libraryid = library.id "
+                                              "where MIDIENTITY.id = ?",
+                                              entityId);
+    return rows.empty() ? MidiLibraryInfo() : groovedb::libraryFromRow(rows.front());
 }
 
 bool SQLMidiConnection::isTagSetOnEntity(const std::string& entityId, const std::string& tagId)
