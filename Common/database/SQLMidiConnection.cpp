@@ -590,3 +590,8 @@ std::string SQLMidiConnection::findResolutionIdByGrid(uint32_t grid)
 {
     return filterValues_.findResolutionIdByGrid(grid);
 }
+
+std::string SQLMidiConnection::libraryDisplayName(std::string name, bool alreadyFormatted)
+{
+    return displayNames_.displayName(std::move(name), alreadyFormatted);
+}

@@ -28,6 +28,7 @@
 #include "database/GrooveRhythmLookup.h"
 #include "database/GrooveLibraryList.h"
 #include "database/KitPieceTable.h"
+#include "database/LibraryDisplayNames.h"
 #include "database/LibraryGrooveImport.h"
 #include "database/GrooveResultBrowsing.h"
 #include "database/MidiLibraryInfo.h"
@@ -218,9 +219,8 @@ public:
     static constexpr const char* kDefaultEndingFile = "Basic Rock End.mid";
     // The library folder of the core percussion grooves.
     static constexpr const char* kPercussionLibraryPath = "02_@MAROVIA_2_PERCUSSION";
-    // The setting that renames display names of first-generation libraries:
-    // "old name|current name|old name|current name...". Empty by default.
-    static constexpr const char* kLegacyNamesSetting = "LegacyLibraryNames";
+    // The setting of legacy library names (LibraryDisplayNames.h).
+    static constexpr const char* kLegacyNamesSetting = LibraryDisplayNames::kLegacyNamesSetting;
 
     // Fills the tag, genre, time-signature and resolution ids, the library
     // list, allFilterIds and defaultGroove (with librariesOnly the library
@@ -232,9 +232,7 @@ public:
     // intensity first, as (ID, Path, file name, Intensity) rows in resultRows.
     // Ids that are not decimal integers are logged and give no rows.
     void findPercussionGrooves(std::string powerHandId, std::string timeSigId, bool swing);
-    // The display name of a library folder name (title case, "_" as blanks,
-    // the text after "@"), then renamed by the legacy name table. With
-    // alreadyFormatted only the legacy table applies.
+    // The display name of a library folder name (LibraryDisplayNames.h).
     std::string libraryDisplayName(std::string name, bool alreadyFormatted);
     // Counts the inserts into MIDIENTITY in insertedEntities.
     int onRowChanged(int operation, const char* database, const char* table, int64_t rowId) override;
@@ -485,10 +483,7 @@ private:
     // Mappings whose groups above 25 were reported, once each.
     std::vector<const void*> reportedWideMappings_;
 
-    // Legacy library display names: (old, current), read once from the
-    // setting "LegacyLibraryNames".
-    std::vector<std::pair<std::string, std::string>> legacyLibraryNames_;
-    bool legacyLibraryNamesRead_ = false;
+    LibraryDisplayNames displayNames_;
     SQLMidiConnectionHelper* services;
     ChangeStamp allFilterIdsStamp_;
     bool allFilterIdsStamped_ = false;

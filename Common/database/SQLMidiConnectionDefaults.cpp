@@ -1,17 +1,15 @@
 // The ids a connection keeps at hand (default tags, the genre 'Any', time
 // signatures and resolutions by name, the library list, the filter values in
-// use, the default ending groove), the percussion grooves that fit a groove,
-// library display names and the count of inserted grooves.
+// use, the default ending groove), the percussion grooves that fit a groove
+// and the count of inserted grooves.
 #include <sqlite3.h>
 
 #include <iterator>
 
 #include "database/GrooveIds.h"
-#include "foundation/GrooveNames.h"
 #include "database/GrooveRows.h"
 #include "database/GrooveSchema.h"
 #include "foundation/Log.h"
-#include "foundation/Registry.h"
 #include "database/SQLMidiConnection.h"
 
 namespace {
@@ -100,36 +98,6 @@ void SQLMidiConnection::findPercussionGrooves(std::string powerHandId, std::stri
                   " join ent_fts on(ent_fts.docid = M.id) where content match ?4"
                   " order by intensity",
                   {std::move(powerHandId), std::move(timeSigId), kPercussionLibraryPath, "t" + tagId}, kIdValues);
-}
-
-std::string SQLMidiConnection::libraryDisplayName(std::string name, bool alreadyFormatted)
-{
-    if (!alreadyFormatted)
-        name = capitalizeGrooveName(grooveDisplayName(name, -1, false), 1);
-    if (!legacyLibraryNamesRead_)
-    {
-        legacyLibraryNamesRead_ = true;
-        const std::string table = registryReadString(kLegacyNamesSetting).value_or("");
-        std::vector<std::string> names;
-        size_t start = 0;
-        while (!table.empty() && start <= table.size())
-        {
-            const size_t end = std::min(table.find('|', start), table.size());
-            names.push_back(table.substr(start, end - start));
-            start = end + 1;
-        }
-        if (names.size() % 2 != 0)
-            logError("The setting %s holds an old name without a current one: '%s'\n", kLegacyNamesSetting,
-                     names.back().c_str());
-        for (size_t i = 0; i + 1 < names.size(); i += 2)
-            legacyLibraryNames_.emplace_back(names[i], names[i + 1]);
-    }
-    for (const auto& [legacy, current] : legacyLibraryNames_)
-    {
-        if (name == legacy)
-            return current;
-    }
-    return name;
 }
 
 int SQLMidiConnection::onRowChanged(int operation, const char*, const char* table, int64_t)
