@@ -20,6 +20,9 @@ SQLMidiConnection::SQLMidiConnection(std::string databasePath, SQLMidiConnection
       services(helperServices),
       lookups_(*this, resultRows, *this),
       filterValues_(*this, resultRows, *this, kitPieceCache),
+      analysis_(services,
+                kitPieceCache,
+                {beatTagId, fillTagId, straightTagId, swingTagId, softHitsTagId, mediumHitsTagId, hardHitsTagId}),
       indexes_(path)
 {
 }

@@ -37,6 +37,7 @@
 #include "database/FavoriteEntry.h"
 #include "database/ForegroundRows.h"
 #include "database/FullTextRefresh.h"
+#include "database/GrooveFileAnalysis.h"
 #include "database/GrooveFileIndexes.h"
 #include "database/GrooveFilterValues.h"
 #include "database/GrooveLookups.h"
@@ -53,10 +54,8 @@ namespace groovedb {
 class GrooveIndex;
 class RhythmPatternIndex;
 }
-class MidiLoop;
 class PieceMapping;
 class PieceVendor;
-struct GrooveAnalysis;
 struct GrooveAddQueries;
 class SQLMidiConnectionHelper;
 class SQLQuery;
@@ -470,18 +469,7 @@ private:
     // when the id is not empty.
     std::vector<FavoriteEntry> favoriteEntries(const char* libraryColumn, const std::string& libraryId);
 
-    // The analysis shared by both adds; false (logged where the rules say so)
-    // when the groove cannot be stored.
-    bool analyseGroove(const MidiFile& file, const PieceVendor& mapping, const KitPieceProvider& catalogue,
-                       const std::string& path, const std::string& fileName, const std::string& extraInfo,
-                       bool analyseWords, bool userGroove, GrooveAnalysis& result);
-    // The pattern row: lead group, start bar and the
-    // columns of the (at most) two bars.
-    void analysePatternRow(const MidiLoop& loop, const MidiLoop& patternLoop, const KitPieceProvider& catalogue,
-                           GrooveAnalysis& result);
     GrooveAddQueries& userAddQueries();
-    // Mappings whose groups above 25 were reported, once each.
-    std::vector<const void*> reportedWideMappings_;
 
     LibraryDisplayNames displayNames_;
     SQLMidiConnectionHelper* services;
@@ -495,6 +483,7 @@ private:
                    std::vector<ResultRow>* rows);
     GrooveLookups lookups_;
     GrooveFilterValues filterValues_;
+    GrooveFileAnalysis analysis_;
     groovedb::GrooveFileIndexes indexes_;
     std::unique_ptr<Thread> searchTask_;   // the worker of the last background search
 };
