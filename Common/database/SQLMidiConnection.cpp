@@ -45,7 +45,7 @@ int SQLMidiConnection::open(int readOnly, int kind, bool skipIntegrityCheck)
     if (refuseWithoutFullText("groove database"))
         return SQLITE_ERROR;
     // Before the open flow, whose default ids may fill the filter values anew.
-    allFilterIdsStamped_ = false;
+    allFilterIdsStamp_.forget();
     const bool existed = fileExists(path);
     const int code = SQLConnection::open(readOnly, kind, skipIntegrityCheck);
     if (code != 0)
@@ -152,38 +152,18 @@ void SQLMidiConnection::copyStateFrom(const SQLMidiConnection& source)
         kitPieceCache = source.kitPieceCache;
         // Taken before the source is asked, so that a commit in between shows
         // up as a change on this handle.
-        const ChangeStamp mine = changeStamp();
-        allFilterIdsStamped_ = source.allFilterIdsCurrent();
-        allFilterIdsStamp_ = mine;
+        const DatabaseChangeStamp::Reading mine = DatabaseChangeStamp::read(handle());
+        if (source.allFilterIdsStamp_.current(source.handle()))
+            allFilterIdsStamp_.mark(mine);
+        else
+            allFilterIdsStamp_.forget();
     }
     setUpdateListener(this);
 }
 
-SQLMidiConnection::ChangeStamp SQLMidiConnection::changeStamp() const
-{
-    ChangeStamp stamp;
-    sqlite3* h = handle();
-    if (h == nullptr)
-        return stamp;
-    stamp.handle = h;
-    stamp.ownChanges = sqlite3_total_changes64(h);
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(h, "PRAGMA data_version", -1, &statement, nullptr) == SQLITE_OK
-        && sqlite3_step(statement) == SQLITE_ROW)
-        stamp.dataVersion = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
-    return stamp;
-}
-
-bool SQLMidiConnection::allFilterIdsCurrent() const
-{
-    return allFilterIdsStamped_ && allFilterIdsStamp_.handle != nullptr && changeStamp() == allFilterIdsStamp_;
-}
-
 void SQLMidiConnection::markAllFilterIdsCurrent()
 {
-    allFilterIdsStamp_ = changeStamp();
-    allFilterIdsStamped_ = true;
+    allFilterIdsStamp_.mark(DatabaseChangeStamp::read(handle()));
 }
 
 void SQLMidiConnection::finishExecution()

@@ -34,6 +34,7 @@
 #include "database/MidiLibraryInfo.h"
 #include "database/TagGroupInfo.h"
 #include "database/TagInfo.h"
+#include "database/DatabaseChangeStamp.h"
 #include "database/FavoriteEntry.h"
 #include "database/ForegroundRows.h"
 #include "database/FullTextRefresh.h"
@@ -449,18 +450,6 @@ private:
     // the whole-database merge leaves behind.
     void logFoldersLeftBehind(const std::string& databasePath);
 
-    // Where the database stood when allFilterIds was filled: this handle's
-    // own changes and the commits of every other connection.
-    struct ChangeStamp
-    {
-        const void* handle = nullptr;
-        int64_t ownChanges = -1;
-        int64_t dataVersion = -1;
-        bool operator==(const ChangeStamp&) const = default;
-    };
-    ChangeStamp changeStamp() const;
-    bool allFilterIdsCurrent() const;
-
     // One statement as a background run (rows to the run's listener); refused
     // with a log line and nothing queued while another one is active.
     int runInBackground(const std::string& sql, std::vector<std::string> values);
@@ -473,8 +462,8 @@ private:
 
     LibraryDisplayNames displayNames_;
     SQLMidiConnectionHelper* services;
-    ChangeStamp allFilterIdsStamp_;
-    bool allFilterIdsStamped_ = false;
+    // Where the database stood when allFilterIds was filled.
+    DatabaseChangeStamp allFilterIdsStamp_;
 
     // The search of a page, on the caller's thread or the worker's: the page
     // from the index, then its rows by id to target.

@@ -2,6 +2,7 @@
 // text of a filter, the sort order with its ranking keys, the OFFSET piece;
 // the filter values still available under a filter; result rows and records
 // of grooves given by id.
+#include "database/DatabaseChangeStamp.h"
 #include "database/FullTextDocument.h"
 #include "database/GrooveQueryIds.h"
 #include "database/IdArray.h"
@@ -128,13 +129,12 @@ FilterIdSets SQLMidiConnection::getAvailableFilterIds(GrooveQuery filter)
     {
         // The cached values answer the empty filter as long as nothing has
         // written to the database since they were read.
-        if (!allFilterIdsCurrent())
+        if (!allFilterIdsStamp_.current(handle()))
         {
-            const ChangeStamp before = changeStamp();
+            const DatabaseChangeStamp::Reading before = DatabaseChangeStamp::read(handle());
             libraries = getLibraries();
             allFilterIds = getAllFilterIds();
-            allFilterIdsStamp_ = before;
-            allFilterIdsStamped_ = true;
+            allFilterIdsStamp_.mark(before);
         }
         return allFilterIds;
     }
