@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "database/GrooveMaintenance.h"
+#include "database/GrooveRows.h"
 #include "database/GrooveSearchData.h"
 #include "foundation/FileSystem.h"
 #include "database/GrooveSchema.h"
@@ -19,6 +20,7 @@ SQLMidiConnection::SQLMidiConnection(std::string databasePath, SQLMidiConnection
     : SQLConnection(std::move(databasePath), nullptr),
       services(helperServices),
       lookups_(*this, resultRows, *this),
+      details_(*this, resultRows, *this, lookups_),
       filterValues_(*this, resultRows, *this, kitPieceCache),
       analysis_(services,
                 kitPieceCache,
@@ -428,6 +430,65 @@ IdNamePair SQLMidiConnection::getEntityGenre(const std::string& entityId)
 std::string SQLMidiConnection::getEntityHeaderId(const std::string& entityId)
 {
     return lookups_.getEntityHeaderId(entityId);
+}
+
+MidiLibraryInfo SQLMidiConnection::getEntityLibrary(const std::string& entityId)
+{
+    const auto& rows = lookups_.rowsForGroove("select library.id, library.name, library.FormattedName, library.path, "
+                                              "library.version from MIDIENTITY join LIBRARY on libraryid = library.id "
+                                              "where MIDIENTITY.id = ?",
+                                              entityId);
+    return rows.empty() ? MidiLibraryInfo() : groovedb::libraryFromRow(rows.front());
+}
+
+std::vector<MidiEntityInfo> SQLMidiConnection::getEntityInfosForIds(std::vector<std::string> ids)
+{
+    return details_.getEntityInfosForIds(ids);
+}
+
+MidiEntityInfo SQLMidiConnection::getEntityInfoById(const std::string& entityId)
+{
+    return details_.getEntityInfoById(entityId);
+}
+
+MidiEntityDetails SQLMidiConnection::getEntityInfo(std::string entityId)
+{
+    return details_.getEntityInfo(entityId);
+}
+
+bool SQLMidiConnection::isTagSetOnEntity(const std::string& entityId, const std::string& tagId)
+{
+    return details_.isTagSetOnEntity(entityId, tagId);
+}
+
+bool SQLMidiConnection::hasBeatTag(const std::string& entityId)
+{
+    return details_.isTagSetOnEntity(entityId, beatTagId);
+}
+
+bool SQLMidiConnection::hasShuffleTag(const std::string& entityId)
+{
+    return details_.isTagSetOnEntity(entityId, shuffleTagId);
+}
+
+bool SQLMidiConnection::hasStraightTag(const std::string& entityId)
+{
+    return details_.isTagSetOnEntity(entityId, straightTagId);
+}
+
+std::vector<FavoriteEntry> SQLMidiConnection::getFavoriteFiles(std::string libraryId)
+{
+    return details_.favoriteEntries("LIBRARY.Path", libraryId);
+}
+
+std::vector<FavoriteEntry> SQLMidiConnection::getFavoriteFilesByLibraryName(std::string libraryId)
+{
+    return details_.favoriteEntries("LIBRARY.Name", libraryId);
+}
+
+std::vector<FavoriteEntry> SQLMidiConnection::getFavoriteFilesWithParents()
+{
+    return details_.getFavoriteFilesWithParents();
 }
 
 std::vector<std::string> SQLMidiConnection::getEndingHeaderIds()

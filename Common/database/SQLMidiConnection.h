@@ -38,6 +38,7 @@
 #include "database/FavoriteEntry.h"
 #include "database/ForegroundRows.h"
 #include "database/FullTextRefresh.h"
+#include "database/GrooveDetails.h"
 #include "database/GrooveFileAnalysis.h"
 #include "database/GrooveFileIndexes.h"
 #include "database/GrooveFilterValues.h"
@@ -298,7 +299,7 @@ public:
     bool replaceLibraryFromDatabase(const std::string& databasePath, const std::string& libraryPath,
                                     bool updateSearchData = false);
 
-    // Details, tag tests and song-part candidates --------------------------
+    // Details, tag tests (GrooveDetails.h) and song-part candidates ---------
     // The groove's row, kit pieces and tags by group (read whether or not it
     // has kit pieces); the default record for an unknown id.
     MidiEntityDetails getEntityInfo(std::string entityId);
@@ -314,7 +315,7 @@ public:
     // id). A row count above 0 limits the list.
     std::vector<MidiEntityInfo> getCandidatesByIntensity(std::string entityId, int32_t partType, int32_t rowCount);
 
-    // Favourite lists ------------------------------------------------------
+    // Favourite lists (GrooveDetails.h reads them) -------------------------
     // (folder, file name, library path) of every favourite; of one library
     // when the id is not empty.
     std::vector<FavoriteEntry> getFavoriteFiles(std::string libraryId);
@@ -454,10 +455,6 @@ private:
     // with a log line and nothing queued while another one is active.
     int runInBackground(const std::string& sql, std::vector<std::string> values);
 
-    // (folder, file name, libraryColumn) of the favourites, of one library
-    // when the id is not empty.
-    std::vector<FavoriteEntry> favoriteEntries(const char* libraryColumn, const std::string& libraryId);
-
     GrooveAddQueries& userAddQueries();
 
     LibraryDisplayNames displayNames_;
@@ -471,6 +468,7 @@ private:
                    int64_t offset, int column, bool descending, SQLConnectionCallbackListener* target,
                    std::vector<ResultRow>* rows);
     GrooveLookups lookups_;
+    GrooveDetails details_;
     GrooveFilterValues filterValues_;
     GrooveFileAnalysis analysis_;
     groovedb::GrooveFileIndexes indexes_;
