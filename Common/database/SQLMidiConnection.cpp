@@ -3,8 +3,8 @@
 
 #include <sqlite3.h>
 
-#include "database/GrooveIndexCache.h"
 #include "database/GrooveMaintenance.h"
+#include "database/GrooveRows.h"
 #include "database/GrooveSearchData.h"
 #include "foundation/FileSystem.h"
 #include "database/GrooveSchema.h"
@@ -16,12 +16,16 @@
 #include "foundation/Stopwatch.h"
 #include "foundation/Thread.h"
 
-namespace {
-
-}  // namespace
-
 SQLMidiConnection::SQLMidiConnection(std::string databasePath, SQLMidiConnectionHelper* helperServices)
-    : SQLConnection(std::move(databasePath), nullptr), services(helperServices)
+    : SQLConnection(std::move(databasePath), nullptr),
+      services(helperServices),
+      lookups_(*this, resultRows, *this),
+      details_(*this, resultRows, *this, lookups_),
+      filterValues_(*this, resultRows, *this, kitPieceCache),
+      analysis_(services,
+                kitPieceCache,
+                {beatTagId, fillTagId, straightTagId, swingTagId, softHitsTagId, mediumHitsTagId, hardHitsTagId}),
+      indexes_(path)
 {
 }
 
@@ -43,28 +47,42 @@ int SQLMidiConnection::open(int readOnly, int kind, bool skipIntegrityCheck)
     if (refuseWithoutFullText("groove database"))
         return SQLITE_ERROR;
     // Before the open flow, whose default ids may fill the filter values anew.
-    allFilterIdsStamped_ = false;
+    allFilterIdsStamp_.forget();
     const bool existed = fileExists(path);
     const int code = SQLConnection::open(readOnly, kind, skipIntegrityCheck);
     if (code != 0)
         return code;
-    indexedFile_ = groovedb::indexedFile(path);
-    commitWatch_ = std::make_unique<groovedb::CommitWatch>();
-    commitWatch_->file = indexedFile_.get();
-    groovedb::watchCommits(handle(), commitWatch_.get());
     // A writable open may have made the file anew or written default rows
     // before its commits were watched. An open that changed nothing keeps
     // the indexes of the file: the browser opens a connection per click.
-    if (readOnly != 1 && kind != 1 && (!existed || sqlite3_total_changes64(handle()) > 0))
-        indexedFile_->generation.fetch_add(1, std::memory_order_acq_rel);
+    indexes_.watch(handle(), readOnly != 1 && kind != 1 && (!existed || sqlite3_total_changes64(handle()) > 0));
     return 0;
+}
+
+void SQLMidiConnection::releaseIndexes()
+{
+    if (searchTask_)
+    {
+        searchTask_->join();
+        searchTask_.reset();
+    }
+    indexes_.release(handle());
+}
+
+std::shared_ptr<const groovedb::GrooveIndex> SQLMidiConnection::grooveIndex()
+{
+    return indexes_.grooveIndex(handle(), inOwnBatchTransaction());
+}
+
+std::shared_ptr<const groovedb::RhythmPatternIndex> SQLMidiConnection::rhythmPatternIndex()
+{
+    return indexes_.rhythmPatternIndex(handle(), inOwnBatchTransaction());
 }
 
 void SQLMidiConnection::deleteCachedQueries()
 {
     searchQuery.reset();
-    entityIdByFileQuery.reset();
-    tagIdsByFileQuery.reset();
+    lookups_.deleteQueries();
     addQueries.reset();
 }
 
@@ -136,38 +154,18 @@ void SQLMidiConnection::copyStateFrom(const SQLMidiConnection& source)
         kitPieceCache = source.kitPieceCache;
         // Taken before the source is asked, so that a commit in between shows
         // up as a change on this handle.
-        const ChangeStamp mine = changeStamp();
-        allFilterIdsStamped_ = source.allFilterIdsCurrent();
-        allFilterIdsStamp_ = mine;
+        const DatabaseChangeStamp::Reading mine = DatabaseChangeStamp::read(handle());
+        if (source.allFilterIdsStamp_.current(source.handle()))
+            allFilterIdsStamp_.mark(mine);
+        else
+            allFilterIdsStamp_.forget();
     }
     setUpdateListener(this);
 }
 
-SQLMidiConnection::ChangeStamp SQLMidiConnection::changeStamp() const
-{
-    ChangeStamp stamp;
-    sqlite3* h = handle();
-    if (h == nullptr)
-        return stamp;
-    stamp.handle = h;
-    stamp.ownChanges = sqlite3_total_changes64(h);
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(h, "PRAGMA data_version", -1, &statement, nullptr) == SQLITE_OK
-        && sqlite3_step(statement) == SQLITE_ROW)
-        stamp.dataVersion = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
-    return stamp;
-}
-
-bool SQLMidiConnection::allFilterIdsCurrent() const
-{
-    return allFilterIdsStamped_ && allFilterIdsStamp_.handle != nullptr && changeStamp() == allFilterIdsStamp_;
-}
-
 void SQLMidiConnection::markAllFilterIdsCurrent()
 {
-    allFilterIdsStamp_ = changeStamp();
-    allFilterIdsStamped_ = true;
+    allFilterIdsStamp_.mark(DatabaseChangeStamp::read(handle()));
 }
 
 void SQLMidiConnection::finishExecution()
@@ -361,4 +359,283 @@ void SQLMidiConnection::queueDeleteGroove(std::string entityId)
 void SQLMidiConnection::queueRenameGroove(std::string entityId, std::string name)
 {
     buildUpdateStatement("MIDIENTITY", "Name", std::move(name), "ID", std::move(entityId));
+}
+
+const std::vector<ResultRow>& SQLMidiConnection::foregroundRows(const std::string& sql, std::vector<std::string> values,
+                                                                uint64_t integerValues)
+{
+    return rowsAfter(runForeground(sql, std::move(values), integerValues));
+}
+
+const std::vector<ResultRow>& SQLMidiConnection::foregroundRows(const std::string& sql)
+{
+    return rowsAfter(runForeground(sql));
+}
+
+std::string SQLMidiConnection::findEntityIdByFile(const std::string& folderPath, const std::string& fileName)
+{
+    return lookups_.findEntityIdByFile(folderPath, fileName);
+}
+
+std::vector<std::string> SQLMidiConnection::getTagIdsByFile(const std::string& folderPath, const std::string& fileName)
+{
+    return lookups_.getTagIdsByFile(folderPath, fileName);
+}
+
+std::vector<std::string> SQLMidiConnection::getEntityTagIds(const std::string& entityId)
+{
+    return lookups_.getEntityTagIds(entityId);
+}
+
+std::string SQLMidiConnection::getEntityTimeSigId(const std::string& entityId)
+{
+    return lookups_.getEntityTimeSigId(entityId);
+}
+
+std::string SQLMidiConnection::getEntityTimeSigName(const std::string& entityId)
+{
+    return lookups_.getEntityTimeSigName(entityId);
+}
+
+IdNamePair SQLMidiConnection::getEntityResolution(const std::string& entityId)
+{
+    return lookups_.getEntityResolution(entityId);
+}
+
+std::string SQLMidiConnection::getEntityTempo(const std::string& entityId)
+{
+    return lookups_.getEntityTempo(entityId);
+}
+
+std::string SQLMidiConnection::getEntityIntensity(const std::string& entityId)
+{
+    return lookups_.getEntityIntensity(entityId);
+}
+
+std::vector<KitPieceInfo> SQLMidiConnection::getEntityKitPieces(const std::string& entityId)
+{
+    return lookups_.getEntityKitPieces(entityId);
+}
+
+std::string SQLMidiConnection::getEntityPowerHandId(const std::string& entityId)
+{
+    return lookups_.getEntityPowerHandId(entityId);
+}
+
+IdNamePair SQLMidiConnection::getEntityGenre(const std::string& entityId)
+{
+    return lookups_.getEntityGenre(entityId);
+}
+
+std::string SQLMidiConnection::getEntityHeaderId(const std::string& entityId)
+{
+    return lookups_.getEntityHeaderId(entityId);
+}
+
+MidiLibraryInfo SQLMidiConnection::getEntityLibrary(const std::string& entityId)
+{
+    const auto& rows = lookups_.rowsForGroove("select library.id, library.name, library.FormattedName, library.path, "
+                                              "library.version from MIDIENTITY join LIBRARY on libraryid = library.id "
+                                              "where MIDIENTITY.id = ?",
+                                              entityId);
+    return rows.empty() ? MidiLibraryInfo() : groovedb::libraryFromRow(rows.front());
+}
+
+std::vector<MidiEntityInfo> SQLMidiConnection::getEntityInfosForIds(std::vector<std::string> ids)
+{
+    return details_.getEntityInfosForIds(ids);
+}
+
+MidiEntityInfo SQLMidiConnection::getEntityInfoById(const std::string& entityId)
+{
+    return details_.getEntityInfoById(entityId);
+}
+
+MidiEntityDetails SQLMidiConnection::getEntityInfo(std::string entityId)
+{
+    return details_.getEntityInfo(entityId);
+}
+
+bool SQLMidiConnection::isTagSetOnEntity(const std::string& entityId, const std::string& tagId)
+{
+    return details_.isTagSetOnEntity(entityId, tagId);
+}
+
+bool SQLMidiConnection::hasBeatTag(const std::string& entityId)
+{
+    return details_.isTagSetOnEntity(entityId, beatTagId);
+}
+
+bool SQLMidiConnection::hasShuffleTag(const std::string& entityId)
+{
+    return details_.isTagSetOnEntity(entityId, shuffleTagId);
+}
+
+bool SQLMidiConnection::hasStraightTag(const std::string& entityId)
+{
+    return details_.isTagSetOnEntity(entityId, straightTagId);
+}
+
+std::vector<FavoriteEntry> SQLMidiConnection::getFavoriteFiles(std::string libraryId)
+{
+    return details_.favoriteEntries("LIBRARY.Path", libraryId);
+}
+
+std::vector<FavoriteEntry> SQLMidiConnection::getFavoriteFilesByLibraryName(std::string libraryId)
+{
+    return details_.favoriteEntries("LIBRARY.Name", libraryId);
+}
+
+std::vector<FavoriteEntry> SQLMidiConnection::getFavoriteFilesWithParents()
+{
+    return details_.getFavoriteFilesWithParents();
+}
+
+std::vector<std::string> SQLMidiConnection::getEndingHeaderIds()
+{
+    // The cached "Ending" tag id: empty until the default ids are loaded.
+    return lookups_.getHeaderIdsOfTag(endingTagId);
+}
+
+std::vector<IdNamePair> SQLMidiConnection::getTimeSignatures()
+{
+    return filterValues_.getTimeSignatures();
+}
+
+std::vector<IdNamePair> SQLMidiConnection::getUsedTimeSignatures()
+{
+    return filterValues_.getUsedTimeSignatures();
+}
+
+std::vector<IdNamePair> SQLMidiConnection::getTimeSignaturesOfLibraries(std::vector<MidiLibraryInfo> libraryList)
+{
+    return filterValues_.getTimeSignaturesOfLibraries(libraryList);
+}
+
+std::vector<KitPieceInfo> SQLMidiConnection::getKitPieces(std::vector<MidiLibraryInfo>)
+{
+    return filterValues_.getKitPieces();
+}
+
+std::vector<KitPieceInfo> SQLMidiConnection::loadKitPieces(const PieceMapping* mapping)
+{
+    return filterValues_.loadKitPieces(mapping);
+}
+
+void SQLMidiConnection::storeQueuedKitPieces(const PieceMapping* mapping)
+{
+    runPendingSql(false);
+    filterValues_.loadKitPieces(mapping);
+}
+
+ValueRanges SQLMidiConnection::getValueRanges()
+{
+    return filterValues_.getValueRanges();
+}
+
+ValueRanges SQLMidiConnection::getValueRangesOfLibraries(std::vector<MidiLibraryInfo> libraryList)
+{
+    return filterValues_.getValueRangesOfLibraries(libraryList);
+}
+
+std::vector<TagGroupInfo> SQLMidiConnection::getUsedTags()
+{
+    if (backgroundRunning.load(std::memory_order_acquire))
+        interruptAndStopExecute();
+    return filterValues_.queryTagGroups(true);
+}
+
+std::vector<TagGroupInfo> SQLMidiConnection::queryTagGroups(bool usedOnly)
+{
+    return filterValues_.queryTagGroups(usedOnly);
+}
+
+std::vector<TagGroupInfo> SQLMidiConnection::getTags()
+{
+    return filterValues_.getTags();
+}
+
+std::vector<IdNamePair> SQLMidiConnection::getResolutions()
+{
+    return filterValues_.getResolutions();
+}
+
+std::vector<IdNamePair> SQLMidiConnection::getUsedResolutions()
+{
+    return filterValues_.getUsedResolutions();
+}
+
+std::vector<IdNamePair> SQLMidiConnection::getGenres()
+{
+    return filterValues_.getGenres();
+}
+
+std::vector<IdNamePair> SQLMidiConnection::getUsedGenres()
+{
+    return filterValues_.getUsedGenres();
+}
+
+std::vector<TagInfo> SQLMidiConnection::getTagList()
+{
+    return filterValues_.getTagList();
+}
+
+std::vector<TagInfo> SQLMidiConnection::getUsedTagList()
+{
+    return filterValues_.getUsedTagList();
+}
+
+std::vector<KitPieceInfo> SQLMidiConnection::getUsedKitPieces()
+{
+    return filterValues_.getUsedKitPieces();
+}
+
+std::vector<KitPieceInfo> SQLMidiConnection::getUsedPowerHands()
+{
+    return filterValues_.getUsedPowerHands();
+}
+
+std::vector<MidiLibraryInfo> SQLMidiConnection::getLibraries()
+{
+    return filterValues_.getLibraries();
+}
+
+int32_t SQLMidiConnection::countEntitiesOfLibraryPath(const std::string& libraryPath)
+{
+    return filterValues_.countEntitiesOfLibraryPath(libraryPath);
+}
+
+int32_t SQLMidiConnection::countGrooves()
+{
+    return filterValues_.countGrooves();
+}
+
+int32_t SQLMidiConnection::countEntitiesInPathsLike(const std::string& text)
+{
+    return filterValues_.countEntitiesInPathsLike(text);
+}
+
+std::string SQLMidiConnection::findTimeSigIdByName(const std::string& name)
+{
+    return filterValues_.findTimeSigIdByName(name);
+}
+
+std::string SQLMidiConnection::findKitPieceIdByName(const std::string& name)
+{
+    return filterValues_.findKitPieceIdByName(name);
+}
+
+std::string SQLMidiConnection::findHeaderIdByName(const std::string& name)
+{
+    return filterValues_.findHeaderIdByName(name);
+}
+
+std::string SQLMidiConnection::findResolutionIdByGrid(uint32_t grid)
+{
+    return filterValues_.findResolutionIdByGrid(grid);
+}
+
+std::string SQLMidiConnection::libraryDisplayName(std::string name, bool alreadyFormatted)
+{
+    return displayNames_.displayName(std::move(name), alreadyFormatted);
 }

@@ -16,7 +16,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,14 +28,22 @@
 #include "database/GrooveRhythmLookup.h"
 #include "database/GrooveLibraryList.h"
 #include "database/KitPieceTable.h"
+#include "database/LibraryDisplayNames.h"
 #include "database/LibraryGrooveImport.h"
 #include "database/QueryAbort.h"
 #include "database/GrooveResultBrowsing.h"
 #include "database/MidiLibraryInfo.h"
 #include "database/TagGroupInfo.h"
 #include "database/TagInfo.h"
+#include "database/DatabaseChangeStamp.h"
 #include "database/FavoriteEntry.h"
+#include "database/ForegroundRows.h"
 #include "database/FullTextRefresh.h"
+#include "database/GrooveDetails.h"
+#include "database/GrooveFileAnalysis.h"
+#include "database/GrooveFileIndexes.h"
+#include "database/GrooveFilterValues.h"
+#include "database/GrooveLookups.h"
 #include "database/GrooveQuery.h"
 #include "database/MidiEntityDetails.h"
 #include "database/MidiEntityInfo.h"
@@ -46,17 +53,12 @@
 class KitPieceProvider;
 class MidiFile;
 class Thread;
-struct sqlite3_stmt;
 namespace groovedb {
 class GrooveIndex;
 class RhythmPatternIndex;
-struct IndexedFile;
-struct CommitWatch;
 }
-class MidiLoop;
 class PieceMapping;
 class PieceVendor;
-struct GrooveAnalysis;
 struct GrooveAddQueries;
 class SQLMidiConnectionHelper;
 class SQLQuery;
@@ -64,7 +66,7 @@ class SQLQuery;
 class SQLMidiConnection : public SQLConnection, public groovedb::GrooveIndexSource, public GrooveFilterLists,
                           public GrooveFilterAvailability, public GrooveLibraryExport, public GrooveRhythmLookup,
                           public GrooveResultBrowsing, public KitPieceTable, public LibraryGrooveImport,
-                          public QueryAbort
+                          public QueryAbort, public ForegroundRows
 {
 public:
     // services (the editor's) is not owned and may be null.
@@ -117,20 +119,14 @@ public:
     // GrooveSearchData::refresh on this connection.
     int refreshFullText(FullTextRefresh changes);
 
-    // Filter lists. Id-name pairs in the order SQLite returns the rows.
+    // Filter lists (GrooveFilterValues.h).
     std::vector<IdNamePair> getTimeSignatures() override;
     std::vector<IdNamePair> getUsedTimeSignatures();
-    // The distinct time signatures of the grooves of these libraries.
     virtual std::vector<IdNamePair> getTimeSignaturesOfLibraries(std::vector<MidiLibraryInfo> libraryList);
-    // The kit-piece cache, read from KITPIECES (prio -1) while it is empty.
     std::vector<KitPieceInfo> getKitPieces(std::vector<MidiLibraryInfo> libraryList) override;
-    // Every kit piece with the prio of the piece of that name in the mapping
-    // (each top-level piece's children before the piece itself; -1 without
-    // mapping or match); replaces the kit-piece cache.
     virtual std::vector<KitPieceInfo> loadKitPieces(const PieceMapping* mapping);
     // runPendingSql in the foreground, then loadKitPieces.
     void storeQueuedKitPieces(const PieceMapping* mapping) override;
-    // The row of RANGES; all zeros without one.
     ValueRanges getValueRanges() override;
     virtual ValueRanges getValueRangesOfLibraries(std::vector<MidiLibraryInfo> libraryList);
     // The tags some groove carries, by group, ordered by name; stops a
@@ -139,7 +135,6 @@ public:
     std::vector<TagGroupInfo> queryTagGroups(bool usedOnly);
     std::vector<IdNamePair> getResolutions() override;
     std::vector<IdNamePair> getUsedResolutions();
-    // (name, id) pairs: the one list with the name first.
     std::vector<IdNamePair> getGenres() override;
     std::vector<IdNamePair> getUsedGenres();
     std::vector<TagInfo> getTagList();
@@ -147,18 +142,13 @@ public:
     std::vector<KitPieceInfo> getUsedKitPieces() override;
     std::vector<KitPieceInfo> getUsedPowerHands() override;
     int32_t countEntitiesOfLibraryPath(const std::string& libraryPath);
-    // Every groove of the database (0 when they cannot be counted).
     int32_t countGrooves();
-    // Grooves whose folder path holds the text as a literal substring.
     int32_t countEntitiesInPathsLike(const std::string& text);
     std::string findTimeSigIdByName(const std::string& name);
     std::string findKitPieceIdByName(const std::string& name);
-    // The resolution of a grid (steps per whole note: 4, 6, 8, 12, 16, 24,
-    // 32, 48); any other grid is looked up as "1/4".
     std::string findResolutionIdByGrid(uint32_t grid);
 
-    // Lookups of one groove. An empty groove id answers the empty result at
-    // once; an id that is not a decimal integer too, with a log line.
+    // Lookups of one groove (GrooveLookups.h).
     std::string findEntityIdByFile(const std::string& folderPath, const std::string& fileName) override;
     std::vector<std::string> getTagIdsByFile(const std::string& folderPath, const std::string& fileName);
     std::vector<std::string> getEntityTagIds(const std::string& entityId);
@@ -231,9 +221,8 @@ public:
     static constexpr const char* kDefaultEndingFile = "Basic Rock End.mid";
     // The library folder of the core percussion grooves.
     static constexpr const char* kPercussionLibraryPath = "02_@MAROVIA_2_PERCUSSION";
-    // The setting that renames display names of first-generation libraries:
-    // "old name|current name|old name|current name...". Empty by default.
-    static constexpr const char* kLegacyNamesSetting = "LegacyLibraryNames";
+    // The setting of legacy library names (LibraryDisplayNames.h).
+    static constexpr const char* kLegacyNamesSetting = LibraryDisplayNames::kLegacyNamesSetting;
 
     // Fills the tag, genre, time-signature and resolution ids, the library
     // list, allFilterIds and defaultGroove (with librariesOnly the library
@@ -245,9 +234,7 @@ public:
     // intensity first, as (ID, Path, file name, Intensity) rows in resultRows.
     // Ids that are not decimal integers are logged and give no rows.
     void findPercussionGrooves(std::string powerHandId, std::string timeSigId, bool swing);
-    // The display name of a library folder name (title case, "_" as blanks,
-    // the text after "@"), then renamed by the legacy name table. With
-    // alreadyFormatted only the legacy table applies.
+    // The display name of a library folder name (LibraryDisplayNames.h).
     std::string libraryDisplayName(std::string name, bool alreadyFormatted);
     // Counts the inserts into MIDIENTITY in insertedEntities.
     int onRowChanged(int operation, const char* database, const char* table, int64_t rowId) override;
@@ -313,7 +300,7 @@ public:
     bool replaceLibraryFromDatabase(const std::string& databasePath, const std::string& libraryPath,
                                     bool updateSearchData = false);
 
-    // Details, tag tests and song-part candidates --------------------------
+    // Details, tag tests (GrooveDetails.h) and song-part candidates ---------
     // The groove's row, kit pieces and tags by group (read whether or not it
     // has kit pieces); the default record for an unknown id.
     MidiEntityDetails getEntityInfo(std::string entityId);
@@ -329,7 +316,7 @@ public:
     // id). A row count above 0 limits the list.
     std::vector<MidiEntityInfo> getCandidatesByIntensity(std::string entityId, int32_t partType, int32_t rowCount);
 
-    // Favourite lists ------------------------------------------------------
+    // Favourite lists (GrooveDetails.h reads them) -------------------------
     // (folder, file name, library path) of every favourite; of one library
     // when the id is not empty.
     std::vector<FavoriteEntry> getFavoriteFiles(std::string libraryId);
@@ -370,11 +357,9 @@ public:
                                  std::vector<RhythmMatch>& results, size_t maxResults = kMaxRhythmMatches) override;
 
     // The in-memory indexes of this database file, shared with every
-    // connection of the process on it (GrooveIndexCache.h): built through
-    // this connection when the file changed since they were built (a commit
-    // of any connection of the process, or of another process as PRAGMA
-    // data_version shows), else the ones at hand. Null, with a log line, when
-    // the database cannot be read (also when the build is interrupted).
+    // connection of the process on it, as GrooveFileIndexes gets them
+    // through this connection; null (also when the build is interrupted)
+    // when the database cannot be read.
     std::shared_ptr<const groovedb::GrooveIndex> grooveIndex() override;
     std::shared_ptr<const groovedb::RhythmPatternIndex> rhythmPatternIndex() override;
 
@@ -418,6 +403,10 @@ public:
     void refreshValueRanges();
 
     SQLMidiConnectionHelper* helper() const override { return services; }
+    // runForeground's rows (rowsAfter).
+    const std::vector<ResultRow>& foregroundRows(const std::string& sql, std::vector<std::string> values,
+                                                 uint64_t integerValues) override;
+    const std::vector<ResultRow>& foregroundRows(const std::string& sql) override;
 
     // State copied into clones.
     MidiEntityInfo defaultGroove;
@@ -441,8 +430,6 @@ public:
 
     // Long-lived prepared queries, deleted by close.
     std::unique_ptr<SQLQuery> searchQuery;
-    std::unique_ptr<SQLQuery> entityIdByFileQuery;
-    std::unique_ptr<SQLQuery> tagIdsByFileQuery;
     std::unique_ptr<GrooveAddQueries> addQueries;   // statements of the user add and its finishing
 
     std::atomic<int> addedGrooveCount {0};
@@ -454,7 +441,8 @@ public:
 protected:
     // Also resets the count of added grooves.
     void finishExecution() override;
-    // Forgets the file's indexes and the statements and hooks of the handle.
+    // Joins the background search, then forgets the file's indexes and the
+    // statements and hooks of the handle.
     void releaseIndexes();
     void deleteCachedQueries();
     void waitForQueries() override;
@@ -464,83 +452,26 @@ private:
     // the whole-database merge leaves behind.
     void logFoldersLeftBehind(const std::string& databasePath);
 
-    // Where the database stood when allFilterIds was filled: this handle's
-    // own changes and the commits of every other connection.
-    struct ChangeStamp
-    {
-        const void* handle = nullptr;
-        int64_t ownChanges = -1;
-        int64_t dataVersion = -1;
-        bool operator==(const ChangeStamp&) const = default;
-    };
-    ChangeStamp changeStamp() const;
-    bool allFilterIdsCurrent() const;
-
     // One statement as a background run (rows to the run's listener); refused
     // with a log line and nothing queued while another one is active.
     int runInBackground(const std::string& sql, std::vector<std::string> values);
-    // The rows of runForeground with the groove id bound to the statement's
-    // one parameter; none, with nothing run, for an empty id or one that is
-    // no number.
-    const std::vector<ResultRow>& rowsForGroove(const char* sql, const std::string& entityId);
-    // One bound value, run through an SQLQuery of its own into resultRows;
-    // the first column of the first row.
-    std::string lookUpByText(const char* sql, const std::string& value);
-    std::vector<IdNamePair> readIdNamePairs(const std::string& sql, bool nameFirst);
-    std::vector<KitPieceInfo> readKitPieces(const std::string& sql);
-    // Tag groups from rows ordered by group id: (tag id, tag name, group id,
-    // group name), or with factory flags (tag id, name, IsFactory, group id,
-    // name, IsFactory).
-    static std::vector<TagGroupInfo> tagGroupsOfRows(const std::vector<ResultRow>& rows, bool withFactoryFlags);
 
-    // (folder, file name, libraryColumn) of the favourites, of one library
-    // when the id is not empty.
-    std::vector<FavoriteEntry> favoriteEntries(const char* libraryColumn, const std::string& libraryId);
-
-    // The analysis shared by both adds; false (logged where the rules say so)
-    // when the groove cannot be stored.
-    bool analyseGroove(const MidiFile& file, const PieceVendor& mapping, const KitPieceProvider& catalogue,
-                       const std::string& path, const std::string& fileName, const std::string& extraInfo,
-                       bool analyseWords, bool userGroove, GrooveAnalysis& result);
-    // The pattern row: lead group, start bar and the
-    // columns of the (at most) two bars.
-    void analysePatternRow(const MidiLoop& loop, const MidiLoop& patternLoop, const KitPieceProvider& catalogue,
-                           GrooveAnalysis& result);
     GrooveAddQueries& userAddQueries();
-    // Mappings whose groups above 25 were reported, once each.
-    std::vector<const void*> reportedWideMappings_;
 
-    // Legacy library display names: (old, current), read once from the
-    // setting "LegacyLibraryNames".
-    std::vector<std::pair<std::string, std::string>> legacyLibraryNames_;
-    bool legacyLibraryNamesRead_ = false;
+    LibraryDisplayNames displayNames_;
     SQLMidiConnectionHelper* services;
-    ChangeStamp allFilterIdsStamp_;
-    bool allFilterIdsStamped_ = false;
+    // Where the database stood when allFilterIds was filled.
+    DatabaseChangeStamp allFilterIdsStamp_;
 
     // The search of a page, on the caller's thread or the worker's: the page
     // from the index, then its rows by id to target.
     void runSearch(const GrooveQuery& filter, bool tempoRange, int64_t minTempo, int64_t maxTempo, int64_t limit,
                    int64_t offset, int column, bool descending, SQLConnectionCallbackListener* target,
                    std::vector<ResultRow>* rows);
-    // The generation of the file as this connection sees it now: bumped first
-    // when another process changed the file since this connection last looked.
-    uint64_t currentGeneration();
-    // PRAGMA schema_version, -1 when it cannot be read.
-    int64_t schemaVersion();
-    // Runs build in a read transaction of its own unless the connection is in
-    // one; published says whether what it built may be kept for others (not
-    // inside a transaction of a caller, whose snapshot may be older).
-    template <class Part, class Build, class Refresh>
-    std::shared_ptr<const Part> acquirePart(std::mutex& buildLock, std::shared_ptr<const Part>& slot,
-                                            uint64_t& slotGeneration, const char* what, Build&& build,
-                                            Refresh&& refresh);
-
-    std::shared_ptr<groovedb::IndexedFile> indexedFile_;
-    // The writes of the transaction under way, for the file's change log.
-    std::unique_ptr<groovedb::CommitWatch> commitWatch_;
-    int64_t seenDataVersion_ = -1;
-    uint64_t seenLocalCommits_ = 0;
-    sqlite3_stmt* dataVersionStatement_ = nullptr;
+    GrooveLookups lookups_;
+    GrooveDetails details_;
+    GrooveFilterValues filterValues_;
+    GrooveFileAnalysis analysis_;
+    groovedb::GrooveFileIndexes indexes_;
     std::unique_ptr<Thread> searchTask_;   // the worker of the last background search
 };

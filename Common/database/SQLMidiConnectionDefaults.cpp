@@ -1,18 +1,19 @@
 // The ids a connection keeps at hand (default tags, the genre 'Any', time
 // signatures and resolutions by name, the library list, the filter values in
-// use, the default ending groove), the percussion grooves that fit a groove,
-// library display names and the count of inserted grooves.
+// use, the default ending groove), the grooves that fit a groove (the
+// percussion grooves, the candidates of a song part nearest in intensity),
+// the favourite marks and the count of inserted grooves.
 #include <sqlite3.h>
 
 #include <iterator>
 
+#include "database/FolderPrefix.h"
 #include "database/GrooveIds.h"
-#include "foundation/GrooveNames.h"
 #include "database/GrooveRows.h"
 #include "database/GrooveSchema.h"
 #include "foundation/Log.h"
-#include "foundation/Registry.h"
 #include "database/SQLMidiConnection.h"
+#include "foundation/StringList.h"
 
 namespace {
 
@@ -102,34 +103,130 @@ void SQLMidiConnection::findPercussionGrooves(std::string powerHandId, std::stri
                   {std::move(powerHandId), std::move(timeSigId), kPercussionLibraryPath, "t" + tagId}, kIdValues);
 }
 
-std::string SQLMidiConnection::libraryDisplayName(std::string name, bool alreadyFormatted)
+std::vector<MidiEntityInfo> SQLMidiConnection::getCandidatesByIntensity(std::string entityId, int32_t partType,
+                                                                        int32_t rowCount)
 {
-    if (!alreadyFormatted)
-        name = capitalizeGrooveName(grooveDisplayName(name, -1, false), 1);
-    if (!legacyLibraryNamesRead_)
+    if (!groovedb::isDecimalId(entityId))
     {
-        legacyLibraryNamesRead_ = true;
-        const std::string table = registryReadString(kLegacyNamesSetting).value_or("");
-        std::vector<std::string> names;
-        size_t start = 0;
-        while (!table.empty() && start <= table.size())
-        {
-            const size_t end = std::min(table.find('|', start), table.size());
-            names.push_back(table.substr(start, end - start));
-            start = end + 1;
-        }
-        if (names.size() % 2 != 0)
-            logError("The setting %s holds an old name without a current one: '%s'\n", kLegacyNamesSetting,
-                     names.back().c_str());
-        for (size_t i = 0; i + 1 < names.size(); i += 2)
-            legacyLibraryNames_.emplace_back(names[i], names[i + 1]);
+        logError("Not a groove id: '%s'\n", entityId.c_str());
+        return {};
     }
-    for (const auto& [legacy, current] : legacyLibraryNames_)
+    const std::string feelTagId = isTagSetOnEntity(entityId, straightTagId) ? straightTagId : swingTagId;
+
+    const std::string folder = groovedb::firstValue(lookups_.rowsForGroove(
+        "SELECT PATHS.Path FROM PATHS join MIDIENTITY on(MIDIENTITY.PathID = PATHS.ID) where MIDIENTITY.ID = ?",
+        entityId));
+    if (folder.empty())
+        return {};
+    const StringList pieces(folder, '/');
+    StringList parent;
+    for (size_t i = 0; i + 1 < pieces.size(); ++i)
+        parent.insertBack(pieces[i]);
+    const std::string parentFolder = groovedb::folderPrefix(parent.join('/'));
+
+    const std::string intensity = getEntityIntensity(entityId);
+    if (intensity.empty())
     {
-        if (name == legacy)
-            return current;
+        logError("Groove %s has no intensity: no candidates\n", entityId.c_str());
+        return {};
     }
-    return name;
+
+    // A type outside beat, fill and ending leaves the bare letter, which no
+    // document holds.
+    std::string typeTagId;
+    if (partType == 0)
+        typeTagId = beatTagId;
+    else if (partType == 1)
+        typeTagId = fillTagId;
+    else if (partType == 2)
+        typeTagId = endingTagId;
+    const std::string matchText = "t" + typeTagId + " t" + feelTagId;
+
+    if (rowCount > 0)
+        rowLimit = rowCount;
+    // ?1 groove id (integer), ?2 its intensity, ?3 the MATCH text, ?4 the
+    // parent folder as a prefix.
+    const std::string sql = std::string("select ") + groovedb::kStandardColumns
+                          + ",case when CAST(?2 AS REAL) - intensity < 0 then intensity - CAST(?2 AS REAL)"
+                            " else CAST(?2 AS REAL) - intensity end as intDiff"
+                            " from MIDIENTITY"
+                            " join HEADER on(MIDIENTITY.HeaderID = HEADER.ID)"
+                            " join RESOLUTION on(MIDIENTITY.ResolutionID = RESOLUTION.ID)"
+                            " join GENRE on(MIDIENTITY.GenreID = GENRE.ID)"
+                            " join FILENAMES on(FILENAMES.ID = MIDIENTITY.FilenameID)"
+                            " join PATHS on(PATHS.ID = MIDIENTITY.PathID)"
+                            " join LIBRARY on(LIBRARY.ID = MIDIENTITY.LibraryID)"
+                            " join KITPIECES on(KITPIECES.id=MIDIENTITY.PowerhandID)"
+                            " join TIMESIGS on(TIMESIGS.ID=MIDIENTITY.TimeSigID)"
+                            " join ent_fts on(ent_fts.docid = MIDIENTITY.ID)"
+                            " where headerID = (select headerID from MIDIENTITY where id = ?1)"
+                            " and timesigID = (select timesigID from MIDIENTITY where id = ?1)"
+                            " and ent_fts.content match ?3"
+                            " and substr(PATHS.Path, 1, length(?4)) = ?4"
+                            " order by intDiff, MIDIENTITY.ID"
+                          + limitClause();
+    const int code = runForeground(sql, {entityId, intensity, matchText, parentFolder}, kFirstValueInteger);
+    if (code != 0)
+        return {};
+    return rowsToEntityInfos();
+}
+
+int SQLMidiConnection::setFavorite(std::string entityId, std::string value)
+{
+    if (value != "0" && value != "1")
+    {
+        logError("Not a favourite mark: '%s'\n", value.c_str());
+        return SQLITE_MISUSE;
+    }
+    if (!groovedb::isDecimalId(entityId))
+    {
+        logError("Not a groove id: '%s'\n", entityId.c_str());
+        return SQLITE_MISUSE;
+    }
+    buildUpdateStatement("MIDIENTITY", "Favorite", std::move(value), "ID", std::move(entityId), true);
+    return runPendingSql(false);
+}
+
+int SQLMidiConnection::setFavoriteByFile(std::string folderPath, std::string fileName, std::string value)
+{
+    const std::string entityId = findEntityIdByFile(folderPath, fileName);
+    if (entityId.empty())
+        return SQLITE_OK;
+    return setFavorite(entityId, std::move(value));
+}
+
+int SQLMidiConnection::markFavorites(const std::vector<FavoriteEntry>& entries)
+{
+    if (entries.empty())
+        return SQLITE_OK;
+    if (!idle.load(std::memory_order_acquire))
+        return kRefusedBusy;
+    // The entries go into a temporary table, one bound insert each, and one
+    // join marks them all: no statement grows with the number of entries
+    // (an OR of one term per entry hits SQLite's expression depth limit at
+    // a few hundred).
+    setPendingSql("CREATE TEMP TABLE IF NOT EXISTS favorite_marks(Path text, FileName text, LibraryPath text);"
+                  "DELETE FROM temp.favorite_marks;");
+    for (const FavoriteEntry& entry : entries)
+    {
+        appendPendingStatement("INSERT INTO temp.favorite_marks(Path, FileName, LibraryPath) values(?,?,?);",
+                               {entry.path, entry.fileName, entry.libraryPath});
+    }
+    appendPendingSql("UPDATE MIDIENTITY SET FAVORITE = 1 where ID in(select MIDIENTITY.ID from temp.favorite_marks F"
+                     " join PATHS on(PATHS.Path = F.Path) join FILENAMES on(FILENAMES.Name = F.FileName)"
+                     " join LIBRARY on(LIBRARY.Path = F.LibraryPath)"
+                     " join MIDIENTITY on(MIDIENTITY.PathID = PATHS.ID and MIDIENTITY.FilenameID = FILENAMES.ID"
+                     " and MIDIENTITY.LibraryID = LIBRARY.ID));"
+                     "DROP TABLE temp.favorite_marks;");
+    suppressCallbacks.store(true, std::memory_order_release);
+    const int code = runPendingSql(false);
+    if (code != SQLITE_OK)
+    {
+        suppressCallbacks.store(false, std::memory_order_release);
+        // A failed run is rolled back; the temporary table must not linger.
+        exec("DROP TABLE IF EXISTS temp.favorite_marks;");
+    }
+    return code;
 }
 
 int SQLMidiConnection::onRowChanged(int operation, const char*, const char* table, int64_t)

@@ -1,7 +1,8 @@
 // The pieces groove result queries are assembled from: the full-text MATCH
 // text of a filter, the sort order with its ranking keys, the OFFSET piece;
-// the filter values still available under a filter; result rows and records
-// of grooves given by id.
+// the filter values still available under a filter; result rows of grooves
+// given by id and the buffered standard rows as records.
+#include "database/DatabaseChangeStamp.h"
 #include "database/FullTextDocument.h"
 #include "database/GrooveQueryIds.h"
 #include "database/IdArray.h"
@@ -128,13 +129,12 @@ FilterIdSets SQLMidiConnection::getAvailableFilterIds(GrooveQuery filter)
     {
         // The cached values answer the empty filter as long as nothing has
         // written to the database since they were read.
-        if (!allFilterIdsCurrent())
+        if (!allFilterIdsStamp_.current(handle()))
         {
-            const ChangeStamp before = changeStamp();
+            const DatabaseChangeStamp::Reading before = DatabaseChangeStamp::read(handle());
             libraries = getLibraries();
             allFilterIds = getAllFilterIds();
-            allFilterIdsStamp_ = before;
-            allFilterIdsStamped_ = true;
+            allFilterIdsStamp_.mark(before);
         }
         return allFilterIds;
     }
@@ -187,32 +187,6 @@ void SQLMidiConnection::queryRowsForIds(std::vector<std::string> ids, bool inBac
         runInBackground(sql, std::move(values));
     else
         runForeground(sql, std::move(values));
-}
-
-std::vector<MidiEntityInfo> SQLMidiConnection::getEntityInfosForIds(std::vector<std::string> ids)
-{
-    const int code = runForeground(
-        "select MIDIENTITY.ID, MIDIENTITY.Name, FILENAMES.Name,FILENAMES.ID, PATHS.Path, PATHS.ID, LIBRARY.Name,"
-        "LIBRARY.FormattedName,LIBRARY.Path,LIBRARY.Version,LIBRARY.ID,HEADER.Name, HEADER.ID, KITPIECES.Name, "
-        "KITPIECES.ID, RESOLUTION.Name,RESOLUTION.ID,TIMESIGS.Name,TIMESIGS.ID,MIDIENTITY.Tempo,MIDIENTITY.Intensity,"
-        "MIDIENTITY.Intensity2,MIDIENTITY.Length,MIDIENTITY.ExtraInfo, MIDIENTITY.Favorite, GENRE.ID, GENRE.Name, "
-        "coalesce(KITCOUNT.KitCount, 0) from MIDIENTITY"
-            + std::string(groovedb::kDisplayJoins)
-            + " left join KITCOUNT on(KITCOUNT.EntID = MIDIENTITY.ID)"
-              " where MIDIENTITY.ID in(select value from json_each(?))",
-        {groovedb::checkedIdArray(ids, "groove")});
-    std::vector<MidiEntityInfo> infos;
-    for (const ResultRow& row : rowsAfter(code))
-        infos.push_back(groovedb::entityInfoFromRecordRow(row));
-    return infos;
-}
-
-MidiEntityInfo SQLMidiConnection::getEntityInfoById(const std::string& entityId)
-{
-    if (entityId.empty())
-        return {};
-    std::vector<MidiEntityInfo> infos = getEntityInfosForIds({entityId});
-    return infos.empty() ? MidiEntityInfo() : std::move(infos.front());
 }
 
 std::vector<MidiEntityInfo> SQLMidiConnection::rowsToEntityInfos()

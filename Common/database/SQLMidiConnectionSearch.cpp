@@ -1,12 +1,15 @@
 // The groove search: a filter becomes a ranked page of grooves, in the
 // background for the browser or in the foreground as records; the listing of
-// the grooves below chosen folders; every groove for the missing-file check.
+// the grooves below chosen folders; every groove for the missing-file check;
+// the tap-rhythm match on the file's indexes.
 //
 // The page is chosen from the file's in-memory index (GrooveIndex), in the
 // order of the search statement of the browser: the sort column, then the
 // time signature match, the priority and the tempo distance, the join form
 // (sorting by a display table) and the subquery form (by a MIDIENTITY
 // column) alike; only the page's rows are then read, by id, in that order.
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <string>
 
@@ -19,6 +22,7 @@
 #include "database/SQLMidiConnection.h"
 #include "database/SQLQuery.h"
 #include "database/SQLTaskThread.h"
+#include "database/TapRhythmMatch.h"
 
 namespace {
 
@@ -215,4 +219,26 @@ std::vector<MidiEntityInfo> SQLMidiConnection::getAllGrooveRows()
     if (code == kRefusedBusy)
         return {};
     return rowsToEntityInfos();
+}
+
+void SQLMidiConnection::matchHitPatterns(float compareLength, int kickGroup, int snareGroup, int leadGroup,
+                                         std::vector<std::vector<std::string>> patterns, int barCount,
+                                         GrooveQuery filter, std::vector<RhythmMatch>& results, size_t maxResults)
+{
+    std::vector<HitPatternReading> readings(1);
+    readings[0] = {compareLength, kickGroup, snareGroup, leadGroup, std::move(patterns), barCount, 0.0f, {}};
+    matchHitPatternReadings(std::move(readings), std::move(filter), results, maxResults);
+}
+
+void SQLMidiConnection::matchHitPatternReadings(std::vector<HitPatternReading> readings, GrooveQuery filter,
+                                                std::vector<RhythmMatch>& results, size_t maxResults)
+{
+    struct ExecutingMark
+    {
+        std::atomic<bool>& flag;
+        explicit ExecutingMark(std::atomic<bool>& f) : flag(f) { flag.store(true, std::memory_order_release); }
+        ~ExecutingMark() { flag.store(false, std::memory_order_release); }
+    } mark(executing);
+    groovedb::matchRhythmReadings(*this, std::move(readings), std::move(filter), results,
+                                  std::min(maxResults, kMaxRhythmMatches));
 }

@@ -67,7 +67,6 @@ TEST_F(Lookups, GrooveIdByFolderAndFile)
 
     // Closed and opened again: the cached queries are prepared on the new handle.
     connection->close();
-    EXPECT_EQ(connection->entityIdByFileQuery, nullptr);
     ASSERT_EQ(connection->open(0, 0, true), 0);
     EXPECT_EQ(connection->findEntityIdByFile("B/", "it's.mid"), "4");
     EXPECT_EQ(connection->getTagIdsByFile("B/", "it's.mid"), std::vector<std::string> {"3"});

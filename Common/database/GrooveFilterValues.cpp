@@ -1,15 +1,15 @@
-// The values a groove database holds for the browser's filter columns and the
-// menus around it: name tables, the values grooves use, tag groups, kit
-// pieces with their priorities, libraries, value ranges, counts and lookups
-// by name.
+#include "database/GrooveFilterValues.h"
+
 #include <sqlite3.h>
 
+#include "database/ForegroundRows.h"
 #include "database/IdArray.h"
 #include "database/GrooveRows.h"
-#include "foundation/Log.h"
+#include "database/MidiLibraryInfo.h"
 #include "foundation/Parse.h"
-#include "database/SQLMidiConnection.h"
 #include "database/SQLQuery.h"
+#include "database/TagGroupInfo.h"
+#include "database/TagInfo.h"
 #include "kit/PieceMapping.h"
 
 using groovedb::column;
@@ -46,71 +46,78 @@ int32_t prioOfPieceNamed(const PieceMapping* mapping, const std::string& name)
 
 }  // namespace
 
-std::vector<IdNamePair> SQLMidiConnection::readIdNamePairs(const std::string& sql, bool nameFirst)
+GrooveFilterValues::GrooveFilterValues(SQLConnection& connection, std::vector<ResultRow>& rows, ForegroundRows& runs,
+                                       std::vector<KitPieceInfo>& kitPieceCache_)
+    : connection_(connection), rows_(rows), runs_(runs), kitPieceCache_(kitPieceCache_)
 {
-    return groovedb::idNamePairs(rowsAfter(runForeground(sql)), nameFirst);
 }
 
-std::vector<KitPieceInfo> SQLMidiConnection::readKitPieces(const std::string& sql)
+std::vector<IdNamePair> GrooveFilterValues::readIdNamePairs(const std::string& sql, bool nameFirst)
 {
-    return groovedb::kitPieces(rowsAfter(runForeground(sql)));
+    return groovedb::idNamePairs(runs_.foregroundRows(sql), nameFirst);
 }
 
-std::string SQLMidiConnection::lookUpByText(const char* sql, const std::string& value)
+std::vector<KitPieceInfo> GrooveFilterValues::readKitPieces(const std::string& sql)
+{
+    return groovedb::kitPieces(runs_.foregroundRows(sql));
+}
+
+std::string GrooveFilterValues::lookUpByText(const char* sql, const std::string& value)
 {
     // The vector form binds an empty text too.
     SQLQuery query(sql, std::vector<std::string> {value});
-    clearResultRows();
-    query.execute(this, &resultRows, nullptr);
-    return groovedb::firstValue(resultRows);
+    rows_.clear();
+    query.execute(&connection_, &rows_, nullptr);
+    return groovedb::firstValue(rows_);
 }
 
-std::vector<IdNamePair> SQLMidiConnection::getTimeSignatures()
+std::vector<IdNamePair> GrooveFilterValues::getTimeSignatures()
 {
     return readIdNamePairs("select ID,Name from TIMESIGS", false);
 }
 
-std::vector<IdNamePair> SQLMidiConnection::getUsedTimeSignatures()
+std::vector<IdNamePair> GrooveFilterValues::getUsedTimeSignatures()
 {
     return readIdNamePairs("select id,name from TIMESIGS where id in(select distinct TimeSigID from midientity)",
                            false);
 }
 
-std::vector<IdNamePair> SQLMidiConnection::getTimeSignaturesOfLibraries(std::vector<MidiLibraryInfo> libraryList)
+std::vector<IdNamePair> GrooveFilterValues::getTimeSignaturesOfLibraries(
+    const std::vector<MidiLibraryInfo>& libraryList)
 {
     std::vector<std::string> ids;
     for (const MidiLibraryInfo& library : libraryList)
         ids.push_back(library.id);
-    const int code = runForeground(
+    const std::vector<ResultRow>& rows = runs_.foregroundRows(
         "select distinct TIMESIGS.ID,TIMESIGS.Name from MIDIENTITY join TIMESIGS on(TIMESIGS.ID=MIDIENTITY.TimeSigID)"
         " join library on(MIDIENTITY.libraryid=LIBRARY.id)"
         " where library.id in(select value from json_each(?))",
-        {groovedb::checkedIdArray(ids, "library")});
-    return groovedb::idNamePairs(rowsAfter(code), false);
+        {groovedb::checkedIdArray(ids, "library")}, 0);
+    return groovedb::idNamePairs(rows, false);
 }
 
-std::vector<IdNamePair> SQLMidiConnection::getResolutions()
+std::vector<IdNamePair> GrooveFilterValues::getResolutions()
 {
     return readIdNamePairs("select ID,Name from RESOLUTION", false);
 }
 
-std::vector<IdNamePair> SQLMidiConnection::getUsedResolutions()
+std::vector<IdNamePair> GrooveFilterValues::getUsedResolutions()
 {
     return readIdNamePairs(
         "select id,name from resolution where id in(select distinct resolutionid from midientity)", false);
 }
 
-std::vector<IdNamePair> SQLMidiConnection::getGenres()
+std::vector<IdNamePair> GrooveFilterValues::getGenres()
 {
     return readIdNamePairs("select ID,Name from GENRE", true);
 }
 
-std::vector<IdNamePair> SQLMidiConnection::getUsedGenres()
+std::vector<IdNamePair> GrooveFilterValues::getUsedGenres()
 {
     return readIdNamePairs("select ID,Name from GENRE where id in(select distinct genreid from MIDIENTITY)", false);
 }
 
-std::vector<TagInfo> SQLMidiConnection::getTagList()
+std::vector<TagInfo> GrooveFilterValues::getTagList()
 {
     std::vector<TagInfo> tags;
     for (auto& [id, name] : readIdNamePairs("select ID,Name from TAGS", false))
@@ -118,7 +125,7 @@ std::vector<TagInfo> SQLMidiConnection::getTagList()
     return tags;
 }
 
-std::vector<TagInfo> SQLMidiConnection::getUsedTagList()
+std::vector<TagInfo> GrooveFilterValues::getUsedTagList()
 {
     std::vector<TagInfo> tags;
     for (auto& [id, name] :
@@ -127,7 +134,7 @@ std::vector<TagInfo> SQLMidiConnection::getUsedTagList()
     return tags;
 }
 
-std::vector<TagGroupInfo> SQLMidiConnection::tagGroupsOfRows(const std::vector<ResultRow>& rows,
+std::vector<TagGroupInfo> GrooveFilterValues::tagGroupsOfRows(const std::vector<ResultRow>& rows,
                                                              bool withFactoryFlags)
 {
     const size_t groupColumn = withFactoryFlags ? 3 : 2;
@@ -151,70 +158,58 @@ std::vector<TagGroupInfo> SQLMidiConnection::tagGroupsOfRows(const std::vector<R
     return groups;
 }
 
-std::vector<TagGroupInfo> SQLMidiConnection::getTags()
+std::vector<TagGroupInfo> GrooveFilterValues::getTags()
 {
-    const int code = runForeground("select TAGS.ID, TAGS.Name,TAGS.IsFactory, TAGGROUP.ID,TAGGROUP.Name, "
-                                   "TAGGROUP.IsFactory from TAGS join TAGGROUP on(TAGGROUP.ID=TAGS.GroupID) "
-                                   "order by taggroup.ID;");
-    return tagGroupsOfRows(rowsAfter(code), true);
+    const std::vector<ResultRow>& rows =
+        runs_.foregroundRows("select TAGS.ID, TAGS.Name,TAGS.IsFactory, TAGGROUP.ID,TAGGROUP.Name, "
+                             "TAGGROUP.IsFactory from TAGS join TAGGROUP on(TAGGROUP.ID=TAGS.GroupID) "
+                             "order by taggroup.ID;");
+    return tagGroupsOfRows(rows, true);
 }
 
-std::vector<TagGroupInfo> SQLMidiConnection::getUsedTags()
-{
-    if (backgroundRunning.load(std::memory_order_acquire))
-        interruptAndStopExecute();
-    return queryTagGroups(true);
-}
-
-std::vector<TagGroupInfo> SQLMidiConnection::queryTagGroups(bool usedOnly)
+std::vector<TagGroupInfo> GrooveFilterValues::queryTagGroups(bool usedOnly)
 {
     std::string sql = "select distinct TAGS.ID, TAGS.Name, TAGGROUP.ID,TAGGROUP.Name from TAGS"
                       " join TAGGROUP on(TAGGROUP.ID=TAGS.GroupID)";
     if (usedOnly)
         sql += " where TAGS.ID IN(select distinct tagid from rel_ent_tags)";
     sql += " order by taggroup.ID, tags.name;";
-    return tagGroupsOfRows(rowsAfter(runForeground(sql)), false);
+    return tagGroupsOfRows(runs_.foregroundRows(sql), false);
 }
 
-std::vector<KitPieceInfo> SQLMidiConnection::loadKitPieces(const PieceMapping* mapping)
+std::vector<KitPieceInfo> GrooveFilterValues::loadKitPieces(const PieceMapping* mapping)
 {
     std::vector<KitPieceInfo> pieces = readKitPieces("SELECT id,name FROM KITPIECES;");
     for (KitPieceInfo& piece : pieces)
         piece.prio = prioOfPieceNamed(mapping, piece.name);
-    kitPieceCache = pieces;
+    kitPieceCache_ = pieces;
     return pieces;
 }
 
-void SQLMidiConnection::storeQueuedKitPieces(const PieceMapping* mapping)
+std::vector<KitPieceInfo> GrooveFilterValues::getKitPieces()
 {
-    runPendingSql(false);
-    loadKitPieces(mapping);
+    if (kitPieceCache_.empty())
+        kitPieceCache_ = readKitPieces("SELECT distinct KITPIECES.id,KITPIECES.name FROM KITPIECES;");
+    return kitPieceCache_;
 }
 
-std::vector<KitPieceInfo> SQLMidiConnection::getKitPieces(std::vector<MidiLibraryInfo>)
-{
-    if (kitPieceCache.empty())
-        kitPieceCache = readKitPieces("SELECT distinct KITPIECES.id,KITPIECES.name FROM KITPIECES;");
-    return kitPieceCache;
-}
-
-std::vector<KitPieceInfo> SQLMidiConnection::getUsedKitPieces()
+std::vector<KitPieceInfo> GrooveFilterValues::getUsedKitPieces()
 {
     return readKitPieces(
         "select kitpieces.id, kitpieces.name from kitpieces where id in(select distinct kitid from rel_ent_kits)");
 }
 
-std::vector<KitPieceInfo> SQLMidiConnection::getUsedPowerHands()
+std::vector<KitPieceInfo> GrooveFilterValues::getUsedPowerHands()
 {
     return readKitPieces(
         "select id,name from kitpieces where kitpieces.id in(select distinct powerhandid from midientity)");
 }
 
-std::vector<MidiLibraryInfo> SQLMidiConnection::getLibraries()
+std::vector<MidiLibraryInfo> GrooveFilterValues::getLibraries()
 {
     std::vector<ResultRow> rows;
     SQLQuery list("SELECT ID,Name,FormattedName,Path,Version FROM LIBRARY order by FormattedName");
-    list.execute(this, &rows, nullptr);
+    list.execute(&connection_, &rows, nullptr);
     // A user MIDI folder (no version) counts as having grooves only when one
     // refers to it; the statement is prepared once for the whole list.
     SQLQuery grooves("SELECT ID from MIDIENTITY where LibraryID = ? limit 1");
@@ -228,46 +223,44 @@ std::vector<MidiLibraryInfo> SQLMidiConnection::getLibraries()
         {
             grooves.setBindValues({library.id});
             std::vector<ResultRow> scratch;
-            library.hasGrooves = grooves.execute(this, &scratch, nullptr) == SQLITE_OK && !scratch.empty();
+            library.hasGrooves = grooves.execute(&connection_, &scratch, nullptr) == SQLITE_OK && !scratch.empty();
         }
         libraryList.push_back(std::move(library));
     }
     return libraryList;
 }
 
-ValueRanges SQLMidiConnection::getValueRanges()
+ValueRanges GrooveFilterValues::getValueRanges()
 {
-    const int code = runForeground(
-        "select minIntensity, maxIntensity,minIntensity2, maxIntensity2, minTempo, maxTempo from RANGES");
-    return groovedb::valueRanges(rowsAfter(code));
+    return groovedb::valueRanges(runs_.foregroundRows(
+        "select minIntensity, maxIntensity,minIntensity2, maxIntensity2, minTempo, maxTempo from RANGES"));
 }
 
-ValueRanges SQLMidiConnection::getValueRangesOfLibraries(std::vector<MidiLibraryInfo> libraryList)
+ValueRanges GrooveFilterValues::getValueRangesOfLibraries(const std::vector<MidiLibraryInfo>& libraryList)
 {
     std::vector<std::string> ids;
     for (const MidiLibraryInfo& library : libraryList)
         ids.push_back(library.id);
-    const int code = runForeground(
+    return groovedb::valueRanges(runs_.foregroundRows(
         "select min(intensity), max(intensity),min(intensity2), max(intensity2), min(tempo), max(tempo)"
         " from MIDIENTITY join LIBRARY on(LIBRARY.id=MIDIENTITY.libraryid)"
         " where library.id in(select value from json_each(?));",
-        {groovedb::checkedIdArray(ids, "library")});
-    return groovedb::valueRanges(rowsAfter(code));
+        {groovedb::checkedIdArray(ids, "library")}, 0));
 }
 
-int32_t SQLMidiConnection::countEntitiesOfLibraryPath(const std::string& libraryPath)
+int32_t GrooveFilterValues::countEntitiesOfLibraryPath(const std::string& libraryPath)
 {
     return parseInt(lookUpByText("select count(MIDIENTITY.id) from MIDIENTITY join LIBRARY "
                                  "on(LIBRARY.ID = MIDIENTITY.LibraryID) where LIBRARY.Path = ?",
                                  libraryPath));
 }
 
-int32_t SQLMidiConnection::countGrooves()
+int32_t GrooveFilterValues::countGrooves()
 {
-    return parseInt(groovedb::firstValue(rowsAfter(runForeground("select count(*) from MIDIENTITY"))));
+    return parseInt(groovedb::firstValue(runs_.foregroundRows("select count(*) from MIDIENTITY")));
 }
 
-int32_t SQLMidiConnection::countEntitiesInPathsLike(const std::string& text)
+int32_t GrooveFilterValues::countEntitiesInPathsLike(const std::string& text)
 {
     // instr: the text is a literal, case-sensitive substring; LIKE would read
     // '%' and '_' in folder names as wildcards and fold ASCII case.
@@ -276,17 +269,22 @@ int32_t SQLMidiConnection::countEntitiesInPathsLike(const std::string& text)
                                  text));
 }
 
-std::string SQLMidiConnection::findTimeSigIdByName(const std::string& name)
+std::string GrooveFilterValues::findTimeSigIdByName(const std::string& name)
 {
     return lookUpByText("SELECT ID from TIMESIGS where Name = ?", name);
 }
 
-std::string SQLMidiConnection::findKitPieceIdByName(const std::string& name)
+std::string GrooveFilterValues::findKitPieceIdByName(const std::string& name)
 {
     return lookUpByText("SELECT ID FROM KITPIECES where Name = ?", name);
 }
 
-std::string SQLMidiConnection::findResolutionIdByGrid(uint32_t grid)
+std::string GrooveFilterValues::findHeaderIdByName(const std::string& name)
+{
+    return lookUpByText("SELECT ID from HEADER where Name = ?", name);
+}
+
+std::string GrooveFilterValues::findResolutionIdByGrid(uint32_t grid)
 {
     const char* name = "'1/4'";
     switch (grid)
@@ -301,5 +299,5 @@ std::string SQLMidiConnection::findResolutionIdByGrid(uint32_t grid)
     default: break;   // 4 and anything unknown: quarter notes
     }
     return groovedb::firstValue(
-        rowsAfter(runForeground(std::string("SELECT RESOLUTION.ID FROM RESOLUTION where NAME=") + name)));
+        runs_.foregroundRows(std::string("SELECT RESOLUTION.ID FROM RESOLUTION where NAME=") + name));
 }

@@ -1,14 +1,25 @@
-// Questions about one groove: its id from its file, and from its id its tags,
-// time signature, resolution, tempo, intensity, kit pieces, power hand,
-// library, genre and header; plus the header lookups of song suggestions.
+#include "database/GrooveLookups.h"
+
+#include "database/ForegroundRows.h"
 #include "database/GrooveIds.h"
 #include "database/GrooveRows.h"
 #include "foundation/Log.h"
-#include "database/SQLMidiConnection.h"
 #include "database/SQLQuery.h"
 
+GrooveLookups::GrooveLookups(SQLConnection& connection, std::vector<ResultRow>& rows, ForegroundRows& runs)
+    : connection_(connection), rows_(rows), runs_(runs)
+{
+}
 
-const std::vector<ResultRow>& SQLMidiConnection::rowsForGroove(const char* sql, const std::string& entityId)
+GrooveLookups::~GrooveLookups() = default;
+
+void GrooveLookups::deleteQueries()
+{
+    entityIdByFileQuery_.reset();
+    tagIdsByFileQuery_.reset();
+}
+
+const std::vector<ResultRow>& GrooveLookups::rowsForGroove(const char* sql, const std::string& entityId)
 {
     static const std::vector<ResultRow> kNoRows;
     // An empty id is how callers say "not in the database": no statement.
@@ -19,57 +30,57 @@ const std::vector<ResultRow>& SQLMidiConnection::rowsForGroove(const char* sql, 
         logError("Not a groove id: '%s'\n", entityId.c_str());
         return kNoRows;
     }
-    return rowsAfter(runForeground(sql, {entityId}));
+    return runs_.foregroundRows(sql, {entityId}, 0);
 }
 
-std::string SQLMidiConnection::findEntityIdByFile(const std::string& folderPath, const std::string& fileName)
+std::string GrooveLookups::findEntityIdByFile(const std::string& folderPath, const std::string& fileName)
 {
-    if (!entityIdByFileQuery)
+    if (!entityIdByFileQuery_)
     {
-        entityIdByFileQuery = std::make_unique<SQLQuery>(
+        entityIdByFileQuery_ = std::make_unique<SQLQuery>(
             "SELECT MIDIENTITY.ID from MIDIENTITY join PATHS on(PATHS.ID=MIDIENTITY.PathID)"
             " join FILENAMES on(FILENAMES.ID=MIDIENTITY.FileNameID) where FILENAMES.Name = ? and PATHS.Path = ?;");
     }
-    entityIdByFileQuery->setBindValues({fileName, folderPath});
-    clearResultRows();
-    entityIdByFileQuery->execute(this, &resultRows, nullptr);
-    return groovedb::firstValue(resultRows);
+    entityIdByFileQuery_->setBindValues({fileName, folderPath});
+    rows_.clear();
+    entityIdByFileQuery_->execute(&connection_, &rows_, nullptr);
+    return groovedb::firstValue(rows_);
 }
 
-std::vector<std::string> SQLMidiConnection::getTagIdsByFile(const std::string& folderPath, const std::string& fileName)
+std::vector<std::string> GrooveLookups::getTagIdsByFile(const std::string& folderPath, const std::string& fileName)
 {
-    if (!tagIdsByFileQuery)
+    if (!tagIdsByFileQuery_)
     {
-        tagIdsByFileQuery = std::make_unique<SQLQuery>(
+        tagIdsByFileQuery_ = std::make_unique<SQLQuery>(
             "SELECT TagID from REL_ENT_TAGS join MIDIENTITY on(MIDIENTITY.ID = REL_ENT_TAGS.EntID)"
             " join PATHS on(PATHS.ID = MIDIENTITY.PathID) join FILENAMES on(FILENAMES.ID = MIDIENTITY.FilenameID)"
             " where PATHS.Path = ? and FILENAMES.Name = ?");
     }
-    tagIdsByFileQuery->setBindValues({folderPath, fileName});
-    clearResultRows();
-    tagIdsByFileQuery->execute(this, &resultRows, nullptr);
-    return groovedb::firstColumn(resultRows);
+    tagIdsByFileQuery_->setBindValues({folderPath, fileName});
+    rows_.clear();
+    tagIdsByFileQuery_->execute(&connection_, &rows_, nullptr);
+    return groovedb::firstColumn(rows_);
 }
 
-std::vector<std::string> SQLMidiConnection::getEntityTagIds(const std::string& entityId)
+std::vector<std::string> GrooveLookups::getEntityTagIds(const std::string& entityId)
 {
     return groovedb::firstColumn(rowsForGroove(
         "SELECT TagID from REL_ENT_TAGS join TAGS on(TAGS.ID = REL_ENT_TAGS.TagID) where EntID = ?", entityId));
 }
 
-std::string SQLMidiConnection::getEntityTimeSigId(const std::string& entityId)
+std::string GrooveLookups::getEntityTimeSigId(const std::string& entityId)
 {
     return groovedb::firstValue(rowsForGroove("SELECT TimeSigID from MIDIENTITY where ID = ?", entityId));
 }
 
-std::string SQLMidiConnection::getEntityTimeSigName(const std::string& entityId)
+std::string GrooveLookups::getEntityTimeSigName(const std::string& entityId)
 {
     return groovedb::firstValue(rowsForGroove("SELECT TIMESIGS.Name from TIMESIGS join MIDIENTITY "
                                               "on(TIMESIGS.ID=MIDIENTITY.TimeSigID) where MIDIENTITY.ID = ?",
                                               entityId));
 }
 
-IdNamePair SQLMidiConnection::getEntityResolution(const std::string& entityId)
+IdNamePair GrooveLookups::getEntityResolution(const std::string& entityId)
 {
     const auto pairs = groovedb::idNamePairs(
         rowsForGroove("select Resolution.ID,Resolution.Name from RESOLUTION join MIDIENTITY "
@@ -79,38 +90,29 @@ IdNamePair SQLMidiConnection::getEntityResolution(const std::string& entityId)
     return pairs.empty() ? IdNamePair() : pairs.front();
 }
 
-std::string SQLMidiConnection::getEntityTempo(const std::string& entityId)
+std::string GrooveLookups::getEntityTempo(const std::string& entityId)
 {
     return groovedb::firstValue(rowsForGroove("SELECT Tempo from MIDIENTITY where ID = ?", entityId));
 }
 
-std::string SQLMidiConnection::getEntityIntensity(const std::string& entityId)
+std::string GrooveLookups::getEntityIntensity(const std::string& entityId)
 {
     return groovedb::firstValue(rowsForGroove("SELECT Intensity from MIDIENTITY where ID = ?", entityId));
 }
 
-std::vector<KitPieceInfo> SQLMidiConnection::getEntityKitPieces(const std::string& entityId)
+std::vector<KitPieceInfo> GrooveLookups::getEntityKitPieces(const std::string& entityId)
 {
     return groovedb::kitPieces(rowsForGroove("SELECT KitID,KITPIECES.Name from REL_ENT_KITS join KITPIECES "
                                              "on(REL_ENT_KITS.KitID=KITPIECES.ID) where EntID = ?",
                                              entityId));
 }
 
-std::string SQLMidiConnection::getEntityPowerHandId(const std::string& entityId)
+std::string GrooveLookups::getEntityPowerHandId(const std::string& entityId)
 {
     return groovedb::firstValue(rowsForGroove("SELECT PowerHandID from MIDIENTITY where ID = ?", entityId));
 }
 
-MidiLibraryInfo SQLMidiConnection::getEntityLibrary(const std::string& entityId)
-{
-    const auto& rows = rowsForGroove("select library.id, library.name, library.FormattedName, library.path, "
-                                     "library.version from MIDIENTITY join LIBRARY on libraryid = library.id "
-                                     "where MIDIENTITY.id = ?",
-                                     entityId);
-    return rows.empty() ? MidiLibraryInfo() : groovedb::libraryFromRow(rows.front());
-}
-
-IdNamePair SQLMidiConnection::getEntityGenre(const std::string& entityId)
+IdNamePair GrooveLookups::getEntityGenre(const std::string& entityId)
 {
     const auto pairs = groovedb::idNamePairs(
         rowsForGroove("select genre.id, genre.name from MIDIENTITY join GENRE on(genreid = GENRE.id) "
@@ -120,22 +122,16 @@ IdNamePair SQLMidiConnection::getEntityGenre(const std::string& entityId)
     return pairs.empty() ? IdNamePair() : pairs.front();
 }
 
-std::string SQLMidiConnection::getEntityHeaderId(const std::string& entityId)
+std::string GrooveLookups::getEntityHeaderId(const std::string& entityId)
 {
     return groovedb::firstValue(rowsForGroove("select headerID from MIDIENTITY where ID = ?", entityId));
 }
 
-std::string SQLMidiConnection::findHeaderIdByName(const std::string& name)
+std::vector<std::string> GrooveLookups::getHeaderIdsOfTag(const std::string& tagId)
 {
-    return lookUpByText("SELECT ID from HEADER where Name = ?", name);
-}
-
-std::vector<std::string> SQLMidiConnection::getEndingHeaderIds()
-{
-    // The cached "Ending" tag id: empty until the default ids are loaded.
-    if (endingTagId.empty())
+    if (tagId.empty())
         return {};
     return groovedb::firstColumn(rowsForGroove("select distinct headerID from MIDIENTITY JOIN REL_ENT_TAGS "
                                                "on(REL_ENT_TAGS.EntID = MIDIENTITY.ID and REL_ENT_TAGS.tagID = ?)",
-                                               endingTagId));
+                                               tagId));
 }
