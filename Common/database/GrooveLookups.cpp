@@ -6,17 +6,11 @@
 #include "foundation/Log.h"
 #include "database/SQLQuery.h"
 
-GrooveLookups::GrooveLookups(SQLConnection& connection, std::vector<ResultRow>& rows, ForegroundRows& runs)
-    : connection_(connection), rows_(rows), runs_(runs)
+GrooveLookups::GrooveLookups(SQLConnection& connection, std::vector<ResultRow>& rows, ForegroundRows& runs,
+                             std::unique_ptr<SQLQuery>& entityIdByFile, std::unique_ptr<SQLQuery>& tagIdsByFile)
+    : connection_(connection), rows_(rows), runs_(runs), entityIdByFileQuery_(entityIdByFile),
+      tagIdsByFileQuery_(tagIdsByFile)
 {
-}
-
-GrooveLookups::~GrooveLookups() = default;
-
-void GrooveLookups::deleteQueries()
-{
-    entityIdByFileQuery_.reset();
-    tagIdsByFileQuery_.reset();
 }
 
 const std::vector<ResultRow>& GrooveLookups::rowsForGroove(const char* sql, const std::string& entityId)

@@ -2,7 +2,8 @@
 // file, and from its id its tags, time signature, resolution, tempo,
 // intensity, kit pieces, power hand, genre and header; plus the headers of
 // the grooves carrying a tag. The two lookups by file keep their
-// statements prepared while the connection's handle is open.
+// statements prepared, in the connection's own slots, while its handle is
+// open; the connection deletes them before the handle closes.
 //
 // An empty groove id answers the empty result at once; an id that is not a
 // decimal integer too, with a log line.
@@ -23,9 +24,10 @@ class GrooveLookups
 {
 public:
     // The lookups by file run their statements on connection into rows (the
-    // connection's result rows); the others run through runs.
-    GrooveLookups(SQLConnection& connection, std::vector<ResultRow>& rows, ForegroundRows& runs);
-    ~GrooveLookups();
+    // connection's result rows), preparing them on first use into the two
+    // slots; the others run through runs.
+    GrooveLookups(SQLConnection& connection, std::vector<ResultRow>& rows, ForegroundRows& runs,
+                  std::unique_ptr<SQLQuery>& entityIdByFile, std::unique_ptr<SQLQuery>& tagIdsByFile);
     GrooveLookups(const GrooveLookups&) = delete;
     GrooveLookups& operator=(const GrooveLookups&) = delete;
 
@@ -50,13 +52,10 @@ public:
     // one that is no number.
     const std::vector<ResultRow>& rowsForGroove(const char* sql, const std::string& entityId);
 
-    // Deletes the prepared statements; before the handle closes.
-    void deleteQueries();
-
 private:
     SQLConnection& connection_;
     std::vector<ResultRow>& rows_;
     ForegroundRows& runs_;
-    std::unique_ptr<SQLQuery> entityIdByFileQuery_;
-    std::unique_ptr<SQLQuery> tagIdsByFileQuery_;
+    std::unique_ptr<SQLQuery>& entityIdByFileQuery_;
+    std::unique_ptr<SQLQuery>& tagIdsByFileQuery_;
 };

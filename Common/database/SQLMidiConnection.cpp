@@ -19,7 +19,7 @@
 SQLMidiConnection::SQLMidiConnection(std::string databasePath, SQLMidiConnectionHelper* helperServices)
     : SQLConnection(std::move(databasePath), nullptr),
       services(helperServices),
-      lookups_(*this, resultRows, *this),
+      lookups_(*this, resultRows, *this, entityIdByFileQuery, tagIdsByFileQuery),
       details_(*this, resultRows, *this, lookups_),
       filterValues_(*this, resultRows, *this, kitPieceCache),
       analysis_(services,
@@ -82,7 +82,8 @@ std::shared_ptr<const groovedb::RhythmPatternIndex> SQLMidiConnection::rhythmPat
 void SQLMidiConnection::deleteCachedQueries()
 {
     searchQuery.reset();
-    lookups_.deleteQueries();
+    entityIdByFileQuery.reset();
+    tagIdsByFileQuery.reset();
     addQueries.reset();
 }
 

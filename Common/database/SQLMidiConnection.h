@@ -148,7 +148,8 @@ public:
     std::string findKitPieceIdByName(const std::string& name);
     std::string findResolutionIdByGrid(uint32_t grid);
 
-    // Lookups of one groove (GrooveLookups.h).
+    // Lookups of one groove (GrooveLookups.h; its library and the header by
+    // name are read beside the details and the filter values).
     std::string findEntityIdByFile(const std::string& folderPath, const std::string& fileName) override;
     std::vector<std::string> getTagIdsByFile(const std::string& folderPath, const std::string& fileName);
     std::vector<std::string> getEntityTagIds(const std::string& entityId);
@@ -430,6 +431,9 @@ public:
 
     // Long-lived prepared queries, deleted by close.
     std::unique_ptr<SQLQuery> searchQuery;
+    // The lookups by file (GrooveLookups runs them).
+    std::unique_ptr<SQLQuery> entityIdByFileQuery;
+    std::unique_ptr<SQLQuery> tagIdsByFileQuery;
     std::unique_ptr<GrooveAddQueries> addQueries;   // statements of the user add and its finishing
 
     std::atomic<int> addedGrooveCount {0};

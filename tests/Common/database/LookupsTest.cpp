@@ -66,7 +66,10 @@ TEST_F(Lookups, GrooveIdByFolderAndFile)
     EXPECT_TRUE(connection->getTagIdsByFile("C/", "a.mid").empty());
 
     // Closed and opened again: the cached queries are prepared on the new handle.
-    connection->close();
+    // SQLite refuses to close a handle with a statement still prepared.
+    EXPECT_EQ(connection->close(), 0);
+    EXPECT_EQ(connection->entityIdByFileQuery, nullptr);
+    EXPECT_EQ(connection->tagIdsByFileQuery, nullptr);
     ASSERT_EQ(connection->open(0, 0, true), 0);
     EXPECT_EQ(connection->findEntityIdByFile("B/", "it's.mid"), "4");
     EXPECT_EQ(connection->getTagIdsByFile("B/", "it's.mid"), std::vector<std::string> {"3"});
