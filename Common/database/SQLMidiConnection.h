@@ -222,8 +222,6 @@ public:
     static constexpr const char* kDefaultEndingFile = "Basic Rock End.mid";
     // The library folder of the core percussion grooves.
     static constexpr const char* kPercussionLibraryPath = "02_@MAROVIA_2_PERCUSSION";
-    // The setting of legacy library names (LibraryDisplayNames.h).
-    static constexpr const char* kLegacyNamesSetting = LibraryDisplayNames::kLegacyNamesSetting;
 
     // Fills the tag, genre, time-signature and resolution ids, the library
     // list, allFilterIds and defaultGroove (with librariesOnly the library

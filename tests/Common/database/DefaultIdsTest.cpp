@@ -10,6 +10,7 @@
 #include "tests/Common/foundation/LogCapture.h"
 #include "tests/Common/database/DatabaseTestSupport.h"
 #include "database/GrooveSchema.h"
+#include "database/LibraryDisplayNames.h"
 #include "foundation/Registry.h"
 #include "database/SQLMidiConnection.h"
 #include "database/SQLQuery.h"
@@ -206,7 +207,7 @@ TEST_F(DefaultIds, PercussionGroovesOfOneFeelComeLowestIntensityFirst)
 
 TEST(LibraryDisplayName, FolderNamesBecomeTitlesAndLegacyNamesAreRenamed)
 {
-    registryWrite(1, SQLMidiConnection::kLegacyNamesSetting, "Marovia 2 Percussion|Marovia Percussion|Old Kit|New Kit");
+    registryWrite(1, LibraryDisplayNames::kLegacyNamesSetting, "Marovia 2 Percussion|Marovia Percussion|Old Kit|New Kit");
     SQLMidiConnection connection("unused.db", nullptr);
     struct Case
     {
@@ -223,7 +224,7 @@ TEST(LibraryDisplayName, FolderNamesBecomeTitlesAndLegacyNamesAreRenamed)
     };
     for (const Case& c : cases)
         EXPECT_EQ(connection.libraryDisplayName(c.name, c.formatted), c.shown) << c.name;
-    registryWrite(1, SQLMidiConnection::kLegacyNamesSetting, nullptr);
+    registryWrite(1, LibraryDisplayNames::kLegacyNamesSetting, nullptr);
 }
 
 TEST_F(DefaultIds, InsertedGroovesAreCountedOtherInsertsAreNot)
