@@ -47,8 +47,8 @@ int32_t prioOfPieceNamed(const PieceMapping* mapping, const std::string& name)
 }  // namespace
 
 GrooveFilterValues::GrooveFilterValues(SQLConnection& connection, std::vector<ResultRow>& rows, ForegroundRows& runs,
-                                       std::vector<KitPieceInfo>& kitPieceCache_)
-    : connection_(connection), rows_(rows), runs_(runs), kitPieceCache_(kitPieceCache_)
+                                       std::vector<KitPieceInfo>& kitPieceCache)
+    : connection_(connection), rows_(rows), runs_(runs), kitPieceCache_(kitPieceCache)
 {
 }
 
