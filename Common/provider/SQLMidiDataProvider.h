@@ -124,9 +124,11 @@ public:
     SQLMidiConnection* getUserConnection() const override { return SQLDataProvider::getUserConnection(); }
     const GrooveLibraryList* getUserLibraryList() const override;
     // The user connection's result order, and the connection the searches
-    // read as a plain database, for the editor's parts that use no more.
+    // read as a plain database and as its work is stopped, for the editor's
+    // parts that use no more.
     ResultSortOrder* getUserSortOrder() const;
     SQLConnection* getActiveDatabase() const;
+    QueryAbort* getActiveQueryAbort() const;
     // The user connection as a plain database: the dialogs clone it.
     SQLConnection* getUserDatabase() const;
     // The user connection as the library databases are exported from it.
@@ -836,7 +838,6 @@ private:
     // work, clear their cancel flag, order their results and look a groove up
     // (null without one).
     QueryAbort* getUserQueryAbort() const;
-    QueryAbort* getActiveQueryAbort() const;
     QueryCancellation* getUserCancellation() const;
     QueryCancellation* getActiveCancellation() const;
     ResultSortOrder* getActiveSortOrder() const;

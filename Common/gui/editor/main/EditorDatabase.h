@@ -22,6 +22,7 @@ class GrooveTagEditing;
 class KnockseekTapControls;
 class KitPieceProvider;
 class PieceVendor;
+class QueryAbort;
 class ResultSortOrder;
 class SQLConnection;
 class SQLMidiDataProvider;
@@ -103,10 +104,11 @@ public:
     // The user groove database's connection (GUI thread); none without one.
     virtual SQLMidiConnection* userConnection() const { return nullptr; }
     // The same connections for the parts that use no more of them: the
-    // result order of the user groove database, and the active connection
-    // as a plain database that statements run on.
+    // result order of the user groove database, the active connection as a
+    // plain database that statements run on, and the stop of its work.
     virtual ResultSortOrder* userSortOrder() const { return nullptr; }
     virtual SQLConnection* activeDatabase() const { return nullptr; }
+    virtual QueryAbort* activeQueryAbort() const { return nullptr; }
 
     // How far the database's jobs are: the grooves a user MIDI job inserts
     // and how many of them it has inserted, what the library scan works on

@@ -161,6 +161,11 @@ SQLConnection* ProviderDatabase::activeDatabase() const
     return dataProvider ? dataProvider->getActiveDatabase() : nullptr;
 }
 
+QueryAbort* ProviderDatabase::activeQueryAbort() const
+{
+    return dataProvider ? dataProvider->getActiveQueryAbort() : nullptr;
+}
+
 EditorDatabase::Progress ProviderDatabase::progress() const
 {
     Progress now;

@@ -59,6 +59,7 @@ public:
     SQLMidiConnection* userConnection() const override;
     ResultSortOrder* userSortOrder() const override;
     SQLConnection* activeDatabase() const override;
+    QueryAbort* activeQueryAbort() const override;
     // The user MIDI job's counted and added files, the library being scanned
     // and the files counted for it.
     Progress progress() const override;

@@ -31,9 +31,9 @@
 #include "foundation/PathUtil.h"
 #include "foundation/Registry.h"
 #include "plugin/ProductFolders.h"
+#include "database/QueryAbort.h"
 #include "database/QueryOnce.h"
 #include "database/ResultRow.h"
-#include "database/SQLConnection.h"
 
 using namespace VSTGUI;
 
@@ -151,6 +151,7 @@ CustomQueryResult SearchPageEntry::runCustomQuery()
     if (!flags.conveniences)
         return result;
     SQLConnection* source = databaseHolder.database ? databaseHolder.database->activeDatabase() : nullptr;
+    QueryAbort* running = databaseHolder.database ? databaseHolder.database->activeQueryAbort() : nullptr;
     std::string folder = ProductFolders::writeableDocPath();
     const std::string file = folder.empty() || folder.back() == '/' || folder.back() == '\\'
                                  ? folder + kCustomQueryFile
@@ -160,15 +161,14 @@ CustomQueryResult SearchPageEntry::runCustomQuery()
     int code = 1;
     std::string error = "No groove database";
     std::vector<ResultRow> rows;
-    if (source) {
+    if (source && running) {
         // A developer's tool: the query runs on the groove database itself,
         // in one transaction, once the connection's own statement has ended.
-        source->abortAndWait();
+        running->abortAndWait();
         groovedb::queryOnce(*source, "BEGIN TRANSACTION;");
         code = query.sql.find_first_not_of(' ') == std::string::npos
                    ? 0
-                   : groovedb::queryOnce(*source, query.sql, {}, query.runOnly ? nullptr : &rows);
-        error = source->lastError();
+                   : groovedb::queryOnce(*source, query.sql, {}, query.runOnly ? nullptr : &rows, &error);
         groovedb::queryOnce(*source, "COMMIT TRANSACTION;");
     }
     result.time = "0";

@@ -74,6 +74,10 @@ public:
     {
         return grooveProvider ? grooveProvider->getActiveDatabase() : nullptr;
     }
+    QueryAbort* activeQueryAbort() const override
+    {
+        return grooveProvider ? grooveProvider->getActiveQueryAbort() : nullptr;
+    }
     EditorProviderBridge* providerBridge() override { return bridge; }
     Progress progress() const override { return jobProgress; }
     int32_t dialogMode() const override { return mode; }

@@ -123,6 +123,12 @@ TEST_F(QueryPage, TheQueryRunsOnTheGrooveDatabaseAndItsRowsFillTheGrid)
     EXPECT_EQ(editortest::sqliteAnswer(connection->getDatabasePath(),
                                        "SELECT count(*) FROM GENRE WHERE Name='Written by a query';"),
               "1");
+
+    // A failing query shows SQLite's own text for it.
+    writeQuery("SELECT Name FROM NoSuchTable;\n");
+    result = editor()->runCustomQuery();
+    EXPECT_EQ(result.status, "no such table: NoSuchTable");
+    EXPECT_TRUE(result.cells.empty());
     host.dispatch(effEditClose);
 }
 
