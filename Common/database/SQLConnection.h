@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,7 +13,8 @@
 
 #include "database/MidiLibraryInfo.h"
 #include "database/TagGroupInfo.h"
-#include "database/LibraryDatabaseCheck.h"
+#include "database/DatabaseMergeSteps.h"
+#include "database/GrooveSchema.h"
 #include "database/PendingSql.h"
 #include "database/QueryCancellation.h"
 #include "database/SQLBatch.h"
@@ -27,7 +27,7 @@ struct sqlite3;
 class SQLQuery;
 
 class SQLConnection : public SQLConnectionCallbackListener, public ResultSortOrder, public QueryCancellation,
-                      public SQLBatch
+                      public SQLBatch, protected DatabaseMergeSteps
 {
 public:
     // Result of runPendingSql while a background run is active: the statements
@@ -236,36 +236,9 @@ public:
                               std::string keyValue, bool edit = false);
     // Queues an insert into LIBRARY_PARENTS with both values bound.
     void appendLibraryParent(const std::string& libraryId, const std::string& parentKey);
-    // Merging a database file from outside: the file is attached read-only
-    // through a URI as schema B, the attached copy passes "PRAGMA
-    // quick_check" and inspect, and its rows are copied in one savepoint, so
-    // that a failure at any statement leaves this database as it was. kind
-    // names the database in log lines ("Groove database").
-    struct MergeRules
-    {
-        const char* kind;
-        groovedb::LibraryDatabaseCheck (*inspect)(sqlite3* db, const std::string& schema,
-                                                  const std::string* expectedLibraryPath);
-    };
-    // Writing part of this database into a file of its own (writeExportFile).
-    struct ExportPlan
-    {
-        // Creates the empty database at the temporary path; a problem text,
-        // empty on success.
-        std::function<std::string(const std::string& temporary)> createFile;
-        // Run in order in one transaction with the new file attached as B.
-        std::vector<PendingStatement> statements;
-        // One row, one column: what the file must hold afterwards...
-        const char* countSql = "";
-        // ...equal to this text, and what it counts, for the report.
-        std::string expectedCount;
-        const char* rowKind = "rows";
-    };
-    // Builds the file beside targetPath, runs the plan's statements in one
-    // transaction, checks the file (integrity, foreign keys, the count),
-    // makes it durable and renames it over targetPath. The problem text, empty
-    // on success; targetPath is untouched unless everything succeeded.
-    std::string writeExportFile(const std::string& targetPath, const ExportPlan& plan);
+    // Merging a database file from outside and writing part of this database
+    // into a file of its own (DatabaseMergeSteps.h).
+    std::string writeExportFile(const std::string& targetPath, const ExportPlan& plan) override;
     // Rolls back what an unfinished merge wrote and detaches B.
     void abortMerge();
     // Bound on the time of one merge's check and of its statements.
@@ -385,24 +358,16 @@ protected:
     // The running batch opened the transaction the connection is in.
     bool inOwnBatchTransaction() const { return batchOpenedTransaction_; }
 
-    // False, with a log line, while the connection is closed, busy, inside a
-    // transaction or merging.
-    bool mergeRefused(const char* what, const std::string& sourcePath);
-    // Attaches the file as B, checks the attached copy and opens the merge
-    // savepoint; false (everything undone, logged) when any step fails.
+    // The steps of a merge (DatabaseMergeSteps.h).
+    bool mergeRefused(const char* what, const std::string& sourcePath) override;
     bool beginMerge(const MergeRules& rules, const std::string& sourcePath, const std::string* expectedLibraryPath,
-                    std::vector<MidiLibraryInfo>& sourceLibraries);
+                    std::vector<MidiLibraryInfo>& sourceLibraries) override;
     // The merge's statements were stopped because its thread is asked to stop
     // (the instance closing): the source was not judged.
     bool mergeStopped() const;
-    // Runs the statements in order inside the merge; false at the first failure.
-    bool runMergeStatements(const std::vector<PendingStatement>& statements);
-    // The same for statements that read the attached file: its schema is
-    // not trusted meanwhile.
-    bool readSource(const std::vector<PendingStatement>& statements);
-    // Releases (ok) or rolls back the merge savepoint, detaches B and ends
-    // the execution; true when the merge was committed.
-    bool finishMerge(bool ok);
+    bool runMergeStatements(const std::vector<PendingStatement>& statements) override;
+    bool readSource(const std::vector<PendingStatement>& statements) override;
+    bool finishMerge(bool ok) override;
     void detachSource();
 
     // Joins and deletes the background worker. Derived classes call it in

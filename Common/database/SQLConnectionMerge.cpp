@@ -5,6 +5,7 @@
 // was.
 #include <sqlite3.h>
 
+#include "database/LibraryDatabaseCheck.h"
 #include "foundation/Log.h"
 #include "foundation/Parse.h"
 #include "foundation/Thread.h"

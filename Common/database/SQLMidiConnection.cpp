@@ -25,7 +25,16 @@ SQLMidiConnection::SQLMidiConnection(std::string databasePath, SQLMidiConnection
       analysis_(services,
                 kitPieceCache,
                 {beatTagId, fillTagId, straightTagId, swingTagId, softHitsTagId, mediumHitsTagId, hardHitsTagId}),
-      indexes_(path)
+      indexes_(path),
+      libraryFiles_(*this, *this, db, idle, path, displayNames_,
+                    [this](const std::string& temporary) {
+                        SQLMidiConnection target(temporary, services);
+                        if (target.open(0, 0, true) != SQLITE_OK)
+                            return target.lastError();
+                        target.setJournalModeDelete();
+                        target.close();
+                        return std::string();
+                    })
 {
 }
 

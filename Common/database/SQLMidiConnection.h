@@ -25,6 +25,7 @@
 #include "database/GrooveFilterLists.h"
 #include "database/GrooveIndexSource.h"
 #include "database/GrooveLibraryExport.h"
+#include "database/GrooveLibraryFiles.h"
 #include "database/GrooveRhythmLookup.h"
 #include "database/GrooveLibraryList.h"
 #include "database/KitPieceTable.h"
@@ -32,7 +33,6 @@
 #include "database/LibraryGrooveImport.h"
 #include "database/QueryAbort.h"
 #include "database/GrooveResultBrowsing.h"
-#include "database/MidiLibraryInfo.h"
 #include "database/TagGroupInfo.h"
 #include "database/TagInfo.h"
 #include "database/DatabaseChangeStamp.h"
@@ -52,6 +52,7 @@
 
 class KitPieceProvider;
 class MidiFile;
+struct MidiLibraryInfo;
 class Thread;
 namespace groovedb {
 class GrooveIndex;
@@ -283,11 +284,14 @@ public:
     // transaction or busy with a background run.
     //
     // Every row of the file the database lacks; new libraries get Version -1.
-    bool mergeLibraryDatabase(const char* path);
+    bool mergeLibraryDatabase(const char* sourcePath) { return libraryFiles_.mergeLibraryDatabase(sourcePath); }
     // The grooves of the library with that path in source's file, with the
     // lookup rows they use; assignments to tags the database lacks are left
     // out. A library without grooves copies nothing (true).
-    bool copyLibraryFrom(std::string libraryPath, const SQLMidiConnection& source);
+    bool copyLibraryFrom(std::string libraryPath, const SQLMidiConnection& source)
+    {
+        return libraryFiles_.copyLibraryFrom(libraryPath, source.getDatabasePath());
+    }
     // As one unit: deletes the library with that path (with its grooves),
     // merges the library database and writes the version it records. The
     // file must hold that library and no other. With updateSearchData the
@@ -297,7 +301,10 @@ public:
     // scan need not rebuild it for all grooves afterwards. A failure leaves
     // the old copy and its search data as they were.
     bool replaceLibraryFromDatabase(const std::string& databasePath, const std::string& libraryPath,
-                                    bool updateSearchData = false);
+                                    bool updateSearchData = false)
+    {
+        return libraryFiles_.replaceLibraryFromDatabase(databasePath, libraryPath, updateSearchData);
+    }
 
     // Details, tag tests (GrooveDetails.h) and song-part candidates ---------
     // The groove's row, kit pieces and tags by group (read whether or not it
@@ -344,7 +351,10 @@ public:
     // Writes the library with that path, ids kept, into a new file beside
     // targetPath in one transaction, checks it and renames it over
     // targetPath; targetPath is untouched unless everything succeeded.
-    LibraryExportResult exportLibraryDatabase(const std::string& targetPath, const std::string& libraryPath) override;
+    LibraryExportResult exportLibraryDatabase(const std::string& targetPath, const std::string& libraryPath) override
+    {
+        return libraryFiles_.exportLibraryDatabase(targetPath, libraryPath);
+    }
 
     // The tap-rhythm match (TapRhythmMatch.h) on this file's indexes -------
     // The match of one reading without penalty: the nearest maxResults (at
@@ -450,10 +460,6 @@ protected:
     void waitForQueries() override;
 
 private:
-    // After beginMerge: a log line when the attached file has folders that
-    // the whole-database merge leaves behind.
-    void logFoldersLeftBehind(const std::string& databasePath);
-
     // One statement as a background run (rows to the run's listener); refused
     // with a log line and nothing queued while another one is active.
     int runInBackground(const std::string& sql, std::vector<std::string> values);
@@ -475,5 +481,6 @@ private:
     GrooveFilterValues filterValues_;
     GrooveFileAnalysis analysis_;
     groovedb::GrooveFileIndexes indexes_;
+    GrooveLibraryFiles libraryFiles_;
     std::unique_ptr<Thread> searchTask_;   // the worker of the last background search
 };

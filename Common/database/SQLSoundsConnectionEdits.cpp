@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 
+#include "database/DatabaseMergeSteps.h"
 #include "foundation/FileSystem.h"
 #include "database/GrooveIds.h"
 #include "foundation/GrooveNames.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-const SQLConnection::MergeRules kSoundsRules {"Sounds database", soundsschema::inspectSoundsSchema};
+const DatabaseMergeSteps::MergeRules kSoundsRules {"Sounds database", soundsschema::inspectSoundsSchema};
 
 // The statements of a merge, in order: libraries (by LibID), the four
 // lookup tables (by Name), the sounds, then optionally tag groups (by

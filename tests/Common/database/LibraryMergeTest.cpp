@@ -287,6 +287,35 @@ TEST_F(LibraryMerge, MergeRunsOnlyOnAnIdleConnectionOutsideATransactionAndWithin
     expectConnectionClean();
 }
 
+// A copy out of the connection's own file, and an export of a connection
+// that is busy or not open, write nothing: not into the database, not
+// beside the export's target.
+TEST_F(LibraryMerge, CopyFromItsOwnFileAndExportsOfBusyOrClosedConnectionsAreRefused)
+{
+    ASSERT_TRUE(connection->mergeLibraryDatabase(libraryA.c_str()));
+    const std::string before = dump();
+    SQLMidiConnection sameFile(target, nullptr);
+    LogCapture log;
+    EXPECT_FALSE(connection->copyLibraryFrom(kLibraryA, sameFile));
+    EXPECT_NE(log.errors().find("into the same database"), std::string::npos);
+
+    const std::string exported = dir.file("export.db");
+    connection->idle = false;
+    const LibraryExportResult busy = connection->exportLibraryDatabase(exported, kLibraryA);
+    connection->idle = true;
+    const LibraryExportResult closed = sameFile.exportLibraryDatabase(exported, kLibraryA);
+    EXPECT_FALSE(busy.ok);
+    EXPECT_EQ(busy.problem, "the connection is busy");
+    EXPECT_FALSE(closed.ok);
+    EXPECT_EQ(closed.problem, "the database is not open");
+    EXPECT_FALSE(std::filesystem::exists(exported));
+    EXPECT_EQ(dump(), before);
+    expectConnectionClean();
+
+    // The same connection, idle again, exports the library.
+    EXPECT_TRUE(connection->exportLibraryDatabase(exported, kLibraryA).ok);
+}
+
 // Interrupts the connection's statement once the statement named by text
 // starts, as the editor's cancelled queries interrupt the connection from
 // another thread.

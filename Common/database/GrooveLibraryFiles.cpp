@@ -1,70 +1,83 @@
-// Groove database files of one library and this database: merging one from
-// outside into this one (the whole file, a library's database; one library
-// of another groove database; the replacement of an installed library's
-// copy), and writing one library of this database into a file of its own in
-// the form the merge reads. A file from outside is checked before it is
-// attached, attached read-only through a URI, and its rows are copied in one
-// savepoint, so that a failure at any statement leaves this database as it
-// was.
+#include "database/GrooveLibraryFiles.h"
+
 #include <sqlite3.h>
 
+#include <utility>
+#include <vector>
+
+#include "database/DatabaseMergeSteps.h"
+#include "database/ForegroundRows.h"
+#include "database/GrooveDatabaseRecords.h"
 #include "database/GrooveRows.h"
 #include "database/GrooveSearchData.h"
 #include "database/LibraryDatabaseCheck.h"
+#include "database/LibraryDisplayNames.h"
 #include "database/LibraryExportSql.h"
 #include "database/LibraryMergeSql.h"
 #include "database/LibraryRowsSql.h"
+#include "database/MidiLibraryInfo.h"
+#include "database/PendingSql.h"
 #include "foundation/Log.h"
-#include "database/SQLErrorLog.h"
-#include "database/SQLMidiConnection.h"
 #include "database/SQLiteSafety.h"
 
 namespace {
 
 // The rules of a groove database from outside.
-const SQLConnection::MergeRules kGrooveRules {"Groove database", groovedb::inspectGrooveSchema};
+const DatabaseMergeSteps::MergeRules kGrooveRules {"Groove database", groovedb::inspectGrooveSchema};
 
 }  // namespace
 
-bool SQLMidiConnection::mergeLibraryDatabase(const char* sourcePath)
+GrooveLibraryFiles::GrooveLibraryFiles(DatabaseMergeSteps& steps, ForegroundRows& runs, const std::atomic<sqlite3*>& db,
+                                       const std::atomic<bool>& idle, const std::string& path,
+                                       LibraryDisplayNames& displayNames, CreateFile createExportFile)
+    : steps_(steps),
+      runs_(runs),
+      db_(db),
+      idle_(idle),
+      path_(path),
+      displayNames_(displayNames),
+      createExportFile_(std::move(createExportFile))
+{
+}
+
+bool GrooveLibraryFiles::mergeLibraryDatabase(const char* sourcePath)
 {
     const std::string source = sourcePath != nullptr ? sourcePath : "";
-    if (mergeRefused("merge", source))
+    if (steps_.mergeRefused("merge", source))
         return false;
     std::vector<MidiLibraryInfo> sourceLibraries;
-    if (!beginMerge(kGrooveRules, source, nullptr, sourceLibraries))
+    if (!steps_.beginMerge(kGrooveRules, source, nullptr, sourceLibraries))
         return false;
     logFoldersLeftBehind(source);
     std::vector<PendingStatement> statements;
     for (const std::string& sql : groovedb::wholeMergeStatements())
         statements.push_back(plainStatement(sql));
-    return finishMerge(readSource(statements));
+    return steps_.finishMerge(steps_.readSource(statements));
 }
 
-bool SQLMidiConnection::copyLibraryFrom(std::string libraryPath, const SQLMidiConnection& source)
+bool GrooveLibraryFiles::copyLibraryFrom(const std::string& libraryPath, const std::string& sourcePath)
 {
-    const std::string sourcePath = source.getDatabasePath();
-    if (mergeRefused("copy a library of", sourcePath))
+    if (steps_.mergeRefused("copy a library of", sourcePath))
         return false;
-    if (sourcePath == path)
+    if (sourcePath == path_)
     {
-        logError("Cannot copy library %s of %s into the same database\n", libraryPath.c_str(), path.c_str());
+        logError("Cannot copy library %s of %s into the same database\n", libraryPath.c_str(), path_.c_str());
         return false;
     }
     std::vector<MidiLibraryInfo> sourceLibraries;
-    if (!beginMerge(kGrooveRules, sourcePath, nullptr, sourceLibraries))
+    if (!steps_.beginMerge(kGrooveRules, sourcePath, nullptr, sourceLibraries))
         return false;
     std::vector<PendingStatement> statements;
     for (const std::string& sql : groovedb::libraryCopyStatements())
         statements.push_back(boundStatement(sql, {libraryPath}));
-    return finishMerge(readSource(statements));
+    return steps_.finishMerge(steps_.readSource(statements));
 }
 
-void SQLMidiConnection::logFoldersLeftBehind(const std::string& databasePath)
+void GrooveLibraryFiles::logFoldersLeftBehind(const std::string& databasePath)
 {
     // Folders that name places anywhere on the disk stay behind with their
     // grooves; the user learns why those grooves are missing.
-    sqlite3* h = handle();
+    sqlite3* h = db_.load(std::memory_order_acquire);
     if (!groovedb::trustSchema(h, false))
         return;
     sqlite3_stmt* count = nullptr;
@@ -80,10 +93,10 @@ void SQLMidiConnection::logFoldersLeftBehind(const std::string& databasePath)
                  databasePath.c_str(), left);
 }
 
-bool SQLMidiConnection::replaceLibraryFromDatabase(const std::string& databasePath, const std::string& libraryPath,
-                                                   bool updateSearchData)
+bool GrooveLibraryFiles::replaceLibraryFromDatabase(const std::string& databasePath, const std::string& libraryPath,
+                                                    bool updateSearchData)
 {
-    if (mergeRefused("merge", databasePath))
+    if (steps_.mergeRefused("merge", databasePath))
         return false;
     if (libraryPath.empty())
     {
@@ -91,7 +104,7 @@ bool SQLMidiConnection::replaceLibraryFromDatabase(const std::string& databasePa
         return false;
     }
     std::vector<MidiLibraryInfo> sourceLibraries;
-    if (!beginMerge(kGrooveRules, databasePath, &libraryPath, sourceLibraries))
+    if (!steps_.beginMerge(kGrooveRules, databasePath, &libraryPath, sourceLibraries))
         return false;
     logFoldersLeftBehind(databasePath);
 
@@ -104,16 +117,16 @@ bool SQLMidiConnection::replaceLibraryFromDatabase(const std::string& databasePa
     if (updateSearchData)
         removal.push_back(GrooveSearchData::libraryDistinctDocumentsRemoval(libraryPath));
     removal.push_back(boundStatement("DELETE FROM main.LIBRARY where Path=?;", {libraryPath}));
-    const bool ok = runMergeStatements(removal) && readSource(merge)
-                    && runMergeStatements(groovedb::libraryUpsertStatements(
-                        libraryPath, sourceLibraries.front().version, libraryDisplayName(libraryPath, false)))
+    const bool ok = steps_.runMergeStatements(removal) && steps_.readSource(merge)
+                    && steps_.runMergeStatements(groovedb::libraryUpsertStatements(
+                        libraryPath, sourceLibraries.front().version, displayNames_.displayName(libraryPath, false)))
                     && (!updateSearchData
-                        || runMergeStatements(GrooveSearchData::librarySearchDataStatements(libraryPath)));
-    return finishMerge(ok);
+                        || steps_.runMergeStatements(GrooveSearchData::librarySearchDataStatements(libraryPath)));
+    return steps_.finishMerge(ok);
 }
 
-LibraryExportResult SQLMidiConnection::exportLibraryDatabase(const std::string& targetPath,
-                                                             const std::string& libraryPath)
+LibraryExportResult GrooveLibraryFiles::exportLibraryDatabase(const std::string& targetPath,
+                                                              const std::string& libraryPath)
 {
     LibraryExportResult result;
     auto fail = [&](std::string problem) {
@@ -122,32 +135,24 @@ LibraryExportResult SQLMidiConnection::exportLibraryDatabase(const std::string& 
                  result.problem.c_str());
         return result;
     };
-    if (handle() == nullptr)
+    if (db_.load(std::memory_order_acquire) == nullptr)
         return fail("the database is not open");
-    if (!idle.load(std::memory_order_acquire))
+    if (!idle_.load(std::memory_order_acquire))
         return fail("the connection is busy");
-    const std::string count = groovedb::firstValue(rowsAfter(
-        runForeground("select count(MIDIENTITY.ID) from LIBRARY left join MIDIENTITY on(MIDIENTITY.LibraryID ="
-                      " LIBRARY.ID) where LIBRARY.Path = ? group by LIBRARY.ID",
-                      {libraryPath})));
+    const std::string count = groovedb::firstValue(
+        runs_.foregroundRows("select count(MIDIENTITY.ID) from LIBRARY left join MIDIENTITY on(MIDIENTITY.LibraryID ="
+                             " LIBRARY.ID) where LIBRARY.Path = ? group by LIBRARY.ID",
+                             {libraryPath}, 0));
     if (count.empty())
         return fail("no library has that path");
 
-    ExportPlan plan;
-    SQLMidiConnectionHelper* helper = services;
-    plan.createFile = [helper](const std::string& temporary) {
-        SQLMidiConnection target(temporary, helper);
-        if (target.open(0, 0, true) != SQLITE_OK)
-            return target.lastError();
-        target.setJournalModeDelete();
-        target.close();
-        return std::string();
-    };
+    DatabaseMergeSteps::ExportPlan plan;
+    plan.createFile = createExportFile_;
     plan.statements = groovedb::libraryExportStatements(libraryPath);
     plan.countSql = "select count(*) from B.MIDIENTITY";
     plan.expectedCount = count;
     plan.rowKind = "grooves";
-    const std::string problem = writeExportFile(targetPath, plan);
+    const std::string problem = steps_.writeExportFile(targetPath, plan);
     if (!problem.empty())
         return fail(problem);
     result.ok = true;
