@@ -52,7 +52,6 @@
 
 class KitPieceProvider;
 class MidiFile;
-struct MidiLibraryInfo;
 class Thread;
 namespace groovedb {
 class GrooveIndex;
