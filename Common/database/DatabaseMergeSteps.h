@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "database/LibraryDatabaseCheck.h"
 #include "database/PendingSql.h"
 
 struct MidiLibraryInfo;
 struct sqlite3;
+namespace groovedb {
+struct LibraryDatabaseCheck;
+}
 
 class DatabaseMergeSteps
 {
