@@ -236,9 +236,6 @@ public:
                               std::string keyValue, bool edit = false);
     // Queues an insert into LIBRARY_PARENTS with both values bound.
     void appendLibraryParent(const std::string& libraryId, const std::string& parentKey);
-    // Merging a database file from outside and writing part of this database
-    // into a file of its own (DatabaseMergeSteps.h).
-    std::string writeExportFile(const std::string& targetPath, const ExportPlan& plan) override;
     // Rolls back what an unfinished merge wrote and detaches B.
     void abortMerge();
     // Bound on the time of one merge's check and of its statements.
@@ -358,7 +355,9 @@ protected:
     // The running batch opened the transaction the connection is in.
     bool inOwnBatchTransaction() const { return batchOpenedTransaction_; }
 
-    // The steps of a merge (DatabaseMergeSteps.h).
+    // The steps of merging a database file from outside and of writing part
+    // of this database into a file of its own (DatabaseMergeSteps.h).
+    std::string writeExportFile(const std::string& targetPath, const ExportPlan& plan) override;
     bool mergeRefused(const char* what, const std::string& sourcePath) override;
     bool beginMerge(const MergeRules& rules, const std::string& sourcePath, const std::string* expectedLibraryPath,
                     std::vector<MidiLibraryInfo>& sourceLibraries) override;
