@@ -95,12 +95,6 @@ void OfflineBounce::runBounce()
     editorStatusText("");
 }
 
-void OfflineBounce::editorProgress(float fraction)
-{
-    if (Mrv2Editor* view = instrument.bounceEditor())
-        view->showProgress(fraction);
-}
-
 void OfflineBounce::editorStatusText(const char* text)
 {
     if (Mrv2Editor* view = instrument.bounceEditor())

@@ -3,7 +3,7 @@
 // whole kit. Nothing in the product starts a bounce; a tool calls startBounce
 // or startBounceSelection, then runBounce on a thread other than the host's
 // audio thread, then resumeAfterBounce. Holds the instrument's operations of
-// these names and its editor progress and status hooks.
+// these names and its editor status hook; the instrument reports progress.
 //
 // It runs on the instrument as a bounce sees it (BounceHost.h): every pad
 // is rendered through the instrument's whole signal path.
@@ -37,8 +37,7 @@ public:
     // Restores rate and block size, clears the run's marks, processing back on.
     void resumeAfterBounce();
     void runBounce();
-    // The editor's progress and status hooks (nothing without an editor).
-    void editorProgress(float fraction);
+    // The editor's status line (nothing without an editor).
     void editorStatusText(const char* text);
 
 private:

@@ -468,10 +468,10 @@ int32_t Zod2Idiz::parameterOverride(int32_t)
     return isBusy() ? 1 : 0;
 }
 
-void Zod2Idiz::startBounceSelection(const std::string& folder, int32_t bits, int32_t options, Position* selection,
-                                    Pad* pad)
+void Zod2Idiz::editorProgress(float fraction)
 {
-    offlineBounce.startBounceSelection(folder, bits, options, selection, pad, padNameOf(pad));
+    if (Mrv2Editor* view = mrvEditor())
+        view->showProgress(fraction);
 }
 
 // --- the block -------------------------------------------------------------------------

@@ -36,8 +36,6 @@
 //                                       thread
 //   bounce()         BounceState        an offline bounce of pads (its tool's
 //                                       thread while processing is suspended)
-//   offlineBounce    OfflineBounce      the start, run and end of a bounce;
-//                                       message thread and the tool's thread
 //   presets_         InstrumentPresets  the user, kit and combined preset
 //                                       holders and the preset knobs (reached
 //                                       through presets(), userPresetHolder(),
@@ -125,7 +123,6 @@
 #include "plugin/KitPositionQueries.h"
 #include "kit/LibraryScan.h"
 #include "plugin/MV2BaseClass.h"
-#include "plugin/OfflineBounce.h"
 #include "mixer/MV2DSPProvider.h"
 #include "sampledata/MicSet.h"
 #include "sampler/PadBack.h"
@@ -503,7 +500,6 @@ protected:
     virtual int32_t padPublishedKey(Pad* pad);
     virtual bool padStatusText(Pad* pad, char* text, size_t size);
     void padTriggerChanged(Pad* pad, int32_t value);
-    std::string padNameOf(Pad* pad) const;
     virtual void playClick(int32_t key);
     // Walks every pad of every library and cuts the voices of those marked.
     virtual void performClean();
@@ -586,22 +582,9 @@ public:
     void rowsRequested(PadBack& pad) override;
 
     // --- offline bounce of pads (OfflineBounce.h) -------------------------------------------
-    // Nothing in the product starts a bounce. The instrument's own bounce:
-    // startBounce or startBounceSelection, then runBounce on a thread other
-    // than the host's audio thread, then resumeAfterBounce. The bounce tool
-    // runs an OfflineBounce of its own over the instrument's BounceHost.
-    void startBounce(const std::string& folder, int32_t bits, int32_t options)
-    {
-        offlineBounce.startBounce(folder, bits, options);
-    }
-    // As startBounce, and stores what to bounce: the pad, else the pad
-    // entries of the kit position, else (both null) the whole kit.
-    void startBounceSelection(const std::string& folder, int32_t bits, int32_t options, Position* selection,
-                              Pad* pad);
-    // Restores rate and block size, clears the run's marks, processing back on.
-    void resumeAfterBounce() { offlineBounce.resumeAfterBounce(); }
-    void runBounce() { offlineBounce.runBounce(); }
-    // What the bounce runs on (BounceHost.h).
+    // Nothing in the product starts a bounce. A tool runs an OfflineBounce
+    // (startBounce or startBounceSelection, runBounce, resumeAfterBounce)
+    // over what the instrument hands it here (BounceHost.h).
     void stopLoaderThread() override { stopLoader(); }
     void startLoaderThread() override { Loader::start(); }
     void switchProcessingOff() override { GoUnActive(); }
@@ -618,7 +601,7 @@ public:
     void resetForRender() override;
     void renderOffline(float** outputs, int32_t frames) override { render(nullptr, outputs, frames); }
     // The editor's progress hook (the pad bounce reports its layers).
-    void editorProgress(float fraction) override { offlineBounce.editorProgress(fraction); }
+    void editorProgress(float fraction) override;
     BounceState& bounce() override { return bounceState; }
     const BounceState& bounce() const { return bounceState; }
 
@@ -658,8 +641,6 @@ protected:
     // taken by the audio thread once per block.
     const std::unique_ptr<AuditionRequests> auditions;
     BounceState bounceState;
-    // The start, run and end of an offline bounce (OfflineBounce.h).
-    OfflineBounce offlineBounce{*this, bounceState};
 
     // The stereo-outputs question, asked once per process in hosts of the
     // Cakewalk family: a setting takes the place of the dialog.

@@ -526,11 +526,6 @@ void Zod2Idiz::padTriggerChanged(Pad* pad, int32_t value)
     pad->distributionControllerChanged(value);
 }
 
-std::string Zod2Idiz::padNameOf(Pad* pad) const
-{
-    return pad != nullptr ? pad->padName : std::string();
-}
-
 bool Zod2Idiz::padStatusText(Pad* pad, char* text, size_t size)
 {
     if (pad == nullptr || text == nullptr || size == 0 || pad->lastPlayedRow < 0)

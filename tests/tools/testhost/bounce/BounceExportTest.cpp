@@ -8,6 +8,7 @@
 #include "sampledata/SampleLibrary.h"
 #include "sampler/Pad.h"
 #include "tools/testhost/TestHost.h"
+#include "plugin/OfflineBounce.h"
 #include "plugin/Zod2Idiz.h"
 
 #include <filesystem>
@@ -43,7 +44,8 @@ TEST(BounceExport, EditedSamplesAreWrittenBackWithTheirRange)
     // The kit's sound archive among the loaded containers (no library text
     // registers one yet); a pad it does not hold exports nothing.
     ASSERT_TRUE(pad->library().addSoundContainer("Sounds/kit.bwbw"));
-    instrument->startBounceSelection(target.path(), 24, BounceState::kExportSamples, nullptr, pad);
+    OfflineBounce bounce(*instrument, instrument->bounce());
+    bounce.startBounceSelection(target.path(), 24, BounceState::kExportSamples, nullptr, pad, pad->padName);
     pad->enableAllLayers();
     pad->loadEnabledLayers();
     const int32_t mic = pad->masterMic();
@@ -55,9 +57,9 @@ TEST(BounceExport, EditedSamplesAreWrittenBackWithTheirRange)
     ASSERT_NE(cell.loadedSample(), nullptr);
     cell.start = 100;
     cell.end = 2000;
-    std::thread run([instrument] { instrument->runBounce(); });
+    std::thread run([&bounce] { bounce.runBounce(); });
     run.join();
-    instrument->resumeAfterBounce();
+    bounce.resumeAfterBounce();
     host.stop();
     host.unload();
 

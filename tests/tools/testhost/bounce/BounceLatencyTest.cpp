@@ -12,6 +12,7 @@
 #include "sampler/Pad.h"
 #include "mixer/StandInEffectCore.h"
 #include "tools/testhost/TestHost.h"
+#include "plugin/OfflineBounce.h"
 #include "plugin/Zod2Idiz.h"
 
 #include <filesystem>
@@ -49,7 +50,8 @@ int bounceKick(double rate, int latency, const std::string& folder)
     }
     Pad* pad = instrument->pads().findPadByName("Kick");
     EXPECT_NE(pad, nullptr);
-    instrument->startBounceSelection(folder, 32, 0, nullptr, pad);
+    OfflineBounce bounce(*instrument, instrument->bounce());
+    bounce.startBounceSelection(folder, 32, 0, nullptr, pad, pad != nullptr ? pad->padName : std::string());
     EXPECT_TRUE(instrument->bounce().busy.load());
     Mixer& mixer = instrument->getMixer();
     if (latency > 0) {
@@ -65,10 +67,10 @@ int bounceKick(double rate, int latency, const std::string& folder)
         EXPECT_EQ(instrument->rebuildRouting(), 0);
     }
     const int seen = mixer.maxOutputLatency;
-    std::thread run([instrument] { instrument->runBounce(); });
+    std::thread run([&bounce] { bounce.runBounce(); });
     run.join();
     EXPECT_EQ(instrument->bounce().errorCount, 0);
-    instrument->resumeAfterBounce();
+    bounce.resumeAfterBounce();
     // The run's marks are clear again, processing is back.
     EXPECT_FALSE(instrument->bounce().busy.load());
     EXPECT_FALSE(instrument->bounce().requested.load());
