@@ -24,7 +24,7 @@ public:
     // The song sequencer starts its next block at the start position.
     virtual bool songRestarting() const = 0;
     // The MIDI folders the groove browser opens.
-    virtual MidiFolderPaths& editedMidiPaths() = 0;
+    virtual MidiFolderPaths& midiFolderPaths() = 0;
 
 protected:
     ~SongEditorLink() = default;

@@ -398,7 +398,7 @@ public:
     // --- MIDI folders and portable paths -------------------------------------------
     // The editor's parts that need only these hold the part itself
     // (MidiFolderPaths.h).
-    MidiFolderPaths& midiFolderPaths() { return *midiPaths; }
+    MidiFolderPaths& midiFolderPaths() override { return *midiPaths; }
     const std::string& getMidiLibraryPath() { return midiPaths->getMidiLibraryPath(); }
     const std::string& getUserMidiPath() { return midiPaths->getUserMidiPath(); }
     std::string copyMidiFolder() { return midiPaths->copyMidiFolder(); }
@@ -458,7 +458,6 @@ public:
     // The song editor's base layer (SongEditorLink.h).
     Gorvik& editedPlug() override { return *this; }
     SongMidiTrack* editedSongTrack() override { return songTrack.get(); }
-    MidiFolderPaths& editedMidiPaths() override { return *midiPaths; }
     bool songRestarting() const override
     {
         return songSequencer && songSequencer->restart.load(std::memory_order_relaxed);

@@ -45,12 +45,12 @@ MidiPlayer* MvEditorBase::previewPlayer()
 
 std::string MvEditorBase::userMidiFolder()
 {
-    return songEditorLink ? songEditorLink->editedMidiPaths().getUserMidiPath() : std::string();
+    return songEditorLink ? songEditorLink->midiFolderPaths().getUserMidiPath() : std::string();
 }
 
 std::string MvEditorBase::midiRootFolder()
 {
-    return songEditorLink ? songEditorLink->editedMidiPaths().getMidiLibraryPath() : std::string();
+    return songEditorLink ? songEditorLink->midiFolderPaths().getMidiLibraryPath() : std::string();
 }
 
 void MvEditorBase::detachFromInstrument()
