@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "gui/editor/main/EditorProviderBridge.h"
-#include "foundation/Log.h"
 #include "midi/LoopContainer.h"
 #include "midi/MidiLoop.h"
+#include "foundation/Log.h"
 #include "foundation/PathUtil.h"
 #include "database/SQLMidiConnection.h"
 
@@ -50,12 +50,10 @@ void EditorPercussionSource::beginQueries()
     endQueries();
     if (!state)
         return;
+    // The opener logs the path and the code of a failure.
     std::unique_ptr<SQLMidiConnection> opened = state->cloneForReading();
-    if (!opened) {
-        logError("Percussion variations: cannot open a read-only connection to %s\n",
-                 state->getDatabasePath().c_str());
+    if (!opened)
         return;
-    }
     opened->nextListener = nullptr;
     connection = std::move(opened);
 }
