@@ -161,10 +161,11 @@ CustomQueryResult SearchPageEntry::runCustomQuery()
     int code = 1;
     std::string error = "No groove database";
     std::vector<ResultRow> rows;
-    if (source && running) {
+    if (source) {
         // A developer's tool: the query runs on the groove database itself,
         // in one transaction, once the connection's own statement has ended.
-        running->abortAndWait();
+        if (running)
+            running->abortAndWait();
         groovedb::queryOnce(*source, "BEGIN TRANSACTION;");
         code = query.sql.find_first_not_of(' ') == std::string::npos
                    ? 0
