@@ -23,8 +23,8 @@ public:
     // type.
     virtual LoopContainer& placement() = 0;
     virtual MidiLoop* getPlayingLoop() const = 0;
-    // The block plays the loop (retained) over its rounded length from where
-    // its shown part begins, with the origin given.
+    // The block plays the loop (retained), its shown part and material ending
+    // at the loop's rounded length, with the origin given.
     virtual void takePlayingLoop(MidiLoop* loop, const StringList& browserPathParts, const std::string& fileName,
                                  const std::string& name) = 0;
     // The loop (retained) becomes the groove the block rebuilds from: with
