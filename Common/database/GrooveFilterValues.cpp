@@ -2,10 +2,19 @@
 
 #include <sqlite3.h>
 
+#include <memory>
+#include <utility>
+
+#include "database/DatabaseChangeStamp.h"
 #include "database/ForegroundRows.h"
+#include "database/GrooveIndex.h"
+#include "database/GrooveIndexSource.h"
+#include "database/GrooveQuery.h"
+#include "database/GrooveQueryIds.h"
 #include "database/IdArray.h"
 #include "database/GrooveRows.h"
 #include "database/MidiLibraryInfo.h"
+#include "database/SQLBatch.h"
 #include "foundation/Parse.h"
 #include "database/SQLQuery.h"
 #include "database/TagGroupInfo.h"
@@ -47,8 +56,21 @@ int32_t prioOfPieceNamed(const PieceMapping* mapping, const std::string& name)
 }  // namespace
 
 GrooveFilterValues::GrooveFilterValues(SQLConnection& connection, std::vector<ResultRow>& rows, ForegroundRows& runs,
-                                       std::vector<KitPieceInfo>& kitPieceCache)
-    : connection_(connection), rows_(rows), runs_(runs), kitPieceCache_(kitPieceCache)
+                                       std::vector<KitPieceInfo>& kitPieceCache, StopRunning stopRunning,
+                                       const std::atomic<sqlite3*>& db, SQLBatch& batch,
+                                       groovedb::GrooveIndexSource& indexes, std::vector<MidiLibraryInfo>& libraries,
+                                       FilterIdSets& allFilterIds, DatabaseChangeStamp& allFilterIdsStamp)
+    : connection_(connection),
+      rows_(rows),
+      runs_(runs),
+      kitPieceCache_(kitPieceCache),
+      stopRunning_(std::move(stopRunning)),
+      db_(db),
+      batch_(batch),
+      indexes_(indexes),
+      libraries_(libraries),
+      allFilterIds_(allFilterIds),
+      allFilterIdsStamp_(allFilterIdsStamp)
 {
 }
 
@@ -300,4 +322,53 @@ std::string GrooveFilterValues::findResolutionIdByGrid(uint32_t grid)
     }
     return groovedb::firstValue(
         runs_.foregroundRows(std::string("SELECT RESOLUTION.ID FROM RESOLUTION where NAME=") + name));
+}
+
+FilterIdSets GrooveFilterValues::getAllFilterIds(const std::vector<MidiLibraryInfo>& libraryList)
+{
+    FilterIdSets sets;
+    for (const TagInfo& tag : getUsedTagList())
+        sets.tagIds.push_back(tag.id);
+    for (const KitPieceInfo& piece : getUsedKitPieces())
+        sets.kitPieceIds.push_back(piece.id);
+    for (const KitPieceInfo& piece : getUsedPowerHands())
+        sets.powerHandIds.push_back(piece.id);
+    for (const MidiLibraryInfo& library : libraryList)
+        sets.libraryIds.push_back(library.id);
+    for (const IdNamePair& timeSignature : getUsedTimeSignatures())
+        sets.timeSigIds.push_back(timeSignature.first);
+    for (const IdNamePair& resolution : getUsedResolutions())
+        sets.resolutionIds.push_back(resolution.first);
+    for (const IdNamePair& genre : getUsedGenres())
+        sets.genreIds.push_back(genre.first);
+    return sets;
+}
+
+FilterIdSets GrooveFilterValues::getAvailableFilterIds(GrooveQuery filter)
+{
+    stopRunning_();
+    const GrooveQuery checked = groovedb::checkedFilterIds(std::move(filter));
+    if (groovedb::hasNoFilterIds(checked))
+    {
+        // The cached values answer the empty filter as long as nothing has
+        // written to the database since they were read.
+        sqlite3* const handle = db_.load(std::memory_order_acquire);
+        if (!allFilterIdsStamp_.current(handle))
+        {
+            const DatabaseChangeStamp::Reading before = DatabaseChangeStamp::read(handle);
+            libraries_ = getLibraries();
+            allFilterIds_ = getAllFilterIds(libraries_);
+            allFilterIdsStamp_.mark(before);
+        }
+        return allFilterIds_;
+    }
+
+    // One walk over the file's distinct documents for the six lists; the
+    // batch marks the connection executing, so that an abort from another
+    // thread interrupts a build of the index and waits for its end.
+    batch_.beginBatch();
+    const std::shared_ptr<const groovedb::GrooveIndex> index = indexes_.grooveIndex();
+    FilterIdSets sets = index ? index->availableFilterIds(checked) : FilterIdSets();
+    batch_.endBatch();
+    return sets;
 }

@@ -10,6 +10,7 @@
 
 #include "database/FullTextDocument.h"
 #include "database/GrooveIndexCache.h"
+#include "database/GrooveQueryIds.h"
 #include "database/GrooveRows.h"
 #include "foundation/StringUtil.h"
 
@@ -18,13 +19,6 @@ namespace groovedb {
 namespace {
 
 constexpr double kNull = std::numeric_limits<double>::quiet_NaN();
-
-// Skip groups of the match text (SQLMidiConnection::buildMatchText).
-constexpr int32_t kSkipLibraries = 2;
-constexpr int32_t kSkipGenres = 3;
-constexpr int32_t kSkipTimeSignatures = 4;
-constexpr int32_t kSkipResolutions = 5;
-constexpr int32_t kSkipPowerHands = 6;
 
 struct Statement
 {

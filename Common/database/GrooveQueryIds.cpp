@@ -1,5 +1,7 @@
 #include "database/GrooveQueryIds.h"
 
+#include <utility>
+
 #include "database/GrooveIds.h"
 
 namespace groovedb {
@@ -32,6 +34,65 @@ bool hasNoFilterIds(const GrooveQuery& filter)
            && filter.excludedTimeSigIds.empty() && filter.resolutionIds.empty()
            && filter.excludedResolutionIds.empty() && filter.powerHandIds.empty()
            && filter.excludedPowerHandIds.empty();
+}
+
+std::string matchText(GrooveQuery filter, int32_t skipGroup)
+{
+    // Only decimal ids reach the text: an "id" such as "3 OR all" would
+    // change what the query matches.
+    const GrooveQuery checked = checkedFilterIds(std::move(filter));
+    std::string text;
+    auto required = [&](const GrooveQuery::IdList& ids, const char* letter) {
+        for (const std::string& id : ids)
+            text += std::string(" ") + letter + id;
+    };
+    auto forbidden = [&](const GrooveQuery::IdList& ids, const char* letter) {
+        if (ids.empty())
+            return;
+        text += " all";
+        for (const std::string& id : ids)
+            text += std::string(" NOT ") + letter + id;
+    };
+    required(checked.tagIds, "t");
+    forbidden(checked.excludedTagIds, "t");
+    required(checked.kitPieceIds, "k");
+    forbidden(checked.excludedKitPieceIds, "k");
+
+    struct OneOfGroup
+    {
+        const GrooveQuery::IdList& included;
+        const GrooveQuery::IdList& excluded;
+        const char* letter;
+        int32_t skip;
+    };
+    const OneOfGroup groups[] = {
+        {checked.libraryIds, checked.excludedLibraryIds, "l", kSkipLibraries},
+        {checked.genreIds, checked.excludedGenreIds, "g", kSkipGenres},
+        {checked.timeSigIds, checked.excludedTimeSigIds, "s", kSkipTimeSignatures},
+        {checked.resolutionIds, checked.excludedResolutionIds, "r", kSkipResolutions},
+        {checked.powerHandIds, checked.excludedPowerHandIds, "p", kSkipPowerHands},
+    };
+    for (const OneOfGroup& group : groups)
+    {
+        if (group.skip == skipGroup)
+            continue;
+        if (!group.included.empty())
+        {
+            text += " (";
+            for (size_t i = 0; i < group.included.size(); ++i)
+            {
+                if (i > 0)
+                    text += " OR ";
+                text += group.letter + group.included[i];
+            }
+            text += ")";
+        }
+        else
+        {
+            forbidden(group.excluded, group.letter);
+        }
+    }
+    return text.empty() ? "all" : text;
 }
 
 }  // namespace groovedb

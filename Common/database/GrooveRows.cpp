@@ -91,6 +91,15 @@ MidiEntityInfo entityInfoFromStandardRow(const ResultRow& row)
     return info;
 }
 
+std::vector<MidiEntityInfo> entityInfosFromStandardRows(const std::vector<ResultRow>& rows)
+{
+    std::vector<MidiEntityInfo> infos;
+    infos.reserve(rows.size());
+    for (const ResultRow& row : rows)
+        infos.push_back(entityInfoFromStandardRow(row));
+    return infos;
+}
+
 MidiEntityInfo entityInfoFromRecordRow(const ResultRow& row)
 {
     MidiEntityInfo info;

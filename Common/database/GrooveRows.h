@@ -49,6 +49,8 @@ std::vector<KitPieceInfo> kitPieces(const std::vector<ResultRow>& rows);
 ValueRanges valueRanges(const std::vector<ResultRow>& rows);
 // A record from a standard result row (columns past 25 are ignored).
 MidiEntityInfo entityInfoFromStandardRow(const ResultRow& row);
+// A record from each standard result row, in row order.
+std::vector<MidiEntityInfo> entityInfosFromStandardRows(const std::vector<ResultRow>& rows);
 // A record from the 28 columns of a groove's full record: ids and names with
 // the file name id, resolution and time signature name first, and the kit
 // count last.

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "database/GrooveMaintenance.h"
+#include "database/GrooveQueryIds.h"
 #include "database/GrooveRows.h"
 #include "database/GrooveSearchData.h"
 #include "foundation/FileSystem.h"
@@ -21,7 +22,12 @@ SQLMidiConnection::SQLMidiConnection(std::string databasePath, SQLMidiConnection
       services(helperServices),
       lookups_(*this, resultRows, *this, entityIdByFileQuery, tagIdsByFileQuery),
       details_(*this, resultRows, *this, lookups_),
-      filterValues_(*this, resultRows, *this, kitPieceCache),
+      filterValues_(*this, resultRows, *this, kitPieceCache, [this] { interruptAndStopExecute(); }, db, *this, *this,
+                    libraries, allFilterIds, allFilterIdsStamp_),
+      resultStatements_(sortColumn, sortDescending, rowOffset, *this,
+                        [this](const std::string& sql, std::vector<std::string> values) {
+                            runInBackground(sql, std::move(values));
+                        }),
       analysis_(services,
                 kitPieceCache,
                 {beatTagId, fillTagId, straightTagId, swingTagId, softHitsTagId, mediumHitsTagId, hardHitsTagId}),
@@ -643,6 +649,47 @@ std::string SQLMidiConnection::findHeaderIdByName(const std::string& name)
 std::string SQLMidiConnection::findResolutionIdByGrid(uint32_t grid)
 {
     return filterValues_.findResolutionIdByGrid(grid);
+}
+
+FilterIdSets SQLMidiConnection::getAvailableFilterIds(GrooveQuery filter)
+{
+    return filterValues_.getAvailableFilterIds(std::move(filter));
+}
+
+FilterIdSets SQLMidiConnection::getAllFilterIds()
+{
+    return filterValues_.getAllFilterIds(libraries);
+}
+
+void SQLMidiConnection::setSortOrder(int column, int descending)
+{
+    SQLConnection::setSortOrder(column, descending);
+    searchQueryStale = true;
+}
+
+std::string SQLMidiConnection::orderByClause(bool withRanking)
+{
+    return resultStatements_.orderByClause(withRanking);
+}
+
+std::string SQLMidiConnection::offsetClause()
+{
+    return resultStatements_.offsetClause();
+}
+
+std::string SQLMidiConnection::buildMatchText(GrooveQuery filter, int32_t skipGroup)
+{
+    return groovedb::matchText(std::move(filter), skipGroup);
+}
+
+void SQLMidiConnection::queryRowsForIds(std::vector<std::string> ids, bool inBackground)
+{
+    resultStatements_.queryRowsForIds(ids, inBackground);
+}
+
+std::vector<MidiEntityInfo> SQLMidiConnection::rowsToEntityInfos()
+{
+    return groovedb::entityInfosFromStandardRows(resultRows);
 }
 
 std::string SQLMidiConnection::libraryDisplayName(std::string name, bool alreadyFormatted)

@@ -45,6 +45,7 @@
 #include "database/GrooveFilterValues.h"
 #include "database/GrooveLookups.h"
 #include "database/GrooveQuery.h"
+#include "database/GrooveResultStatements.h"
 #include "database/MidiEntityDetails.h"
 #include "database/MidiEntityInfo.h"
 #include "database/RhythmMatch.h"
@@ -167,7 +168,9 @@ public:
     // Headers of the grooves carrying the cached "Ending" tag.
     std::vector<std::string> getEndingHeaderIds();
 
-    // Search pieces.
+    // Search pieces (GrooveResultStatements.h; the MATCH text is
+    // GrooveQueryIds.h's, the availability GrooveFilterValues.h's, the
+    // records GrooveRows.h's).
     // Also marks the search statement for rebuilding.
     void setSortOrder(int column, int descending) override;
     void markSearchStale() override { searchQueryStale = true; }
@@ -478,6 +481,7 @@ private:
     GrooveLookups lookups_;
     GrooveDetails details_;
     GrooveFilterValues filterValues_;
+    GrooveResultStatements resultStatements_;
     GrooveFileAnalysis analysis_;
     groovedb::GrooveFileIndexes indexes_;
     GrooveLibraryFiles libraryFiles_;
