@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "database/GrooveMaintenance.h"
+#include "database/GrooveReadingCopies.h"
 #include "database/GrooveRows.h"
 #include "database/GrooveSearchData.h"
 #include "foundation/FileSystem.h"
@@ -130,6 +131,33 @@ std::unique_ptr<SQLMidiConnection> SQLMidiConnection::cloneForReading() const
     copy->copyStateFrom(*this);
     return copy;
 }
+
+namespace groovedb {
+
+void ReadingStateDelete::operator()(SQLMidiConnection* state) const
+{
+    delete state;
+}
+
+ReadingState takeReadingState(const SQLMidiConnection& source)
+{
+    ReadingState state(new SQLMidiConnection(source.getDatabasePath(), nullptr));
+    state->copyStateFrom(source);
+    // The copies answer their reader alone.
+    state->nextListener = nullptr;
+    return state;
+}
+
+std::unique_ptr<PercussionGrooveLookup> openPercussionLookup(const SQLMidiConnection& state)
+{
+    std::unique_ptr<SQLMidiConnection> copy = state.cloneForReading();
+    if (!copy)
+        return nullptr;
+    copy->nextListener = nullptr;
+    return copy;
+}
+
+}  // namespace groovedb
 
 std::unique_ptr<SQLConnection> SQLMidiConnection::clone(int kind)
 {

@@ -31,6 +31,7 @@
 #include "database/KitPieceTable.h"
 #include "database/LibraryDisplayNames.h"
 #include "database/LibraryGrooveImport.h"
+#include "database/PercussionGrooveLookup.h"
 #include "database/QueryAbort.h"
 #include "database/GrooveResultBrowsing.h"
 #include "database/TagGroupInfo.h"
@@ -66,7 +67,7 @@ class SQLQuery;
 class SQLMidiConnection : public SQLConnection, public groovedb::GrooveIndexSource, public GrooveFilterLists,
                           public GrooveFilterAvailability, public GrooveLibraryExport, public GrooveRhythmLookup,
                           public GrooveResultBrowsing, public KitPieceTable, public LibraryGrooveImport,
-                          public QueryAbort, public ForegroundRows
+                          public QueryAbort, public ForegroundRows, public PercussionGrooveLookup
 {
 public:
     // services (the editor's) is not owned and may be null.
@@ -144,8 +145,8 @@ public:
     int32_t countEntitiesOfLibraryPath(const std::string& libraryPath);
     int32_t countGrooves();
     int32_t countEntitiesInPathsLike(const std::string& text);
-    std::string findTimeSigIdByName(const std::string& name);
-    std::string findKitPieceIdByName(const std::string& name);
+    std::string findTimeSigIdByName(const std::string& name) override;
+    std::string findKitPieceIdByName(const std::string& name) override;
     std::string findResolutionIdByGrid(uint32_t grid);
 
     // Lookups of one groove (GrooveLookups.h; its library and the header by
@@ -232,7 +233,8 @@ public:
     // time signature that carry the cached Swing (else Straight) tag, lowest
     // intensity first, as (ID, Path, file name, Intensity) rows in resultRows.
     // Ids that are not decimal integers are logged and give no rows.
-    void findPercussionGrooves(std::string powerHandId, std::string timeSigId, bool swing);
+    void findPercussionGrooves(std::string powerHandId, std::string timeSigId, bool swing) override;
+    const std::vector<ResultRow>& bufferedRows() const override { return resultRows; }
     // The display name of a library folder name (LibraryDisplayNames.h).
     std::string libraryDisplayName(std::string name, bool alreadyFormatted);
     // Counts the inserts into MIDIENTITY in insertedEntities.
@@ -313,7 +315,7 @@ public:
     bool isTagSetOnEntity(const std::string& entityId, const std::string& tagId);
     bool hasBeatTag(const std::string& entityId);
     bool hasShuffleTag(const std::string& entityId);
-    bool hasStraightTag(const std::string& entityId);
+    bool hasStraightTag(const std::string& entityId) override;
     // Grooves of the same header and time signature as the groove, tagged
     // with the part type's tag (0 beat, 1 fill, 2 ending; any other type
     // matches nothing) and the groove's feel (Straight, else Swing), lying
