@@ -6,8 +6,13 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
+#include "database/SongPartTagIds.h"
+
+class GrooveSuggestionSource;
 class PercussionGrooveLookup;
+class SQLConnection;
 class SQLMidiConnection;
 
 namespace groovedb {
@@ -25,5 +30,20 @@ ReadingState takeReadingState(const SQLMidiConnection& source);
 // A read-only copy of state for the percussion variations' lookups; null
 // when it cannot be opened (the opener logs the path and the code).
 std::unique_ptr<PercussionGrooveLookup> openPercussionLookup(const SQLMidiConnection& state);
+
+// A read-only copy of source for the Songwright's suggestions, taken on the
+// thread that owns source.
+struct SuggestionCopy
+{
+    // The source's file.
+    std::string path;
+    // Null when the copy cannot be opened (the opener logs the code).
+    std::unique_ptr<GrooveSuggestionSource> source;
+    // The same copy as a plain database, for statements run once on it.
+    SQLConnection* database = nullptr;
+    // The copy's cached tag ids.
+    SongPartTagIds tags;
+};
+SuggestionCopy openSuggestionCopy(const SQLMidiConnection& source);
 
 }  // namespace groovedb

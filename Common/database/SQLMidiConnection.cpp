@@ -157,6 +157,25 @@ std::unique_ptr<PercussionGrooveLookup> openPercussionLookup(const SQLMidiConnec
     return copy;
 }
 
+SuggestionCopy openSuggestionCopy(const SQLMidiConnection& source)
+{
+    SuggestionCopy result;
+    result.path = source.getDatabasePath();
+    std::unique_ptr<SQLMidiConnection> copy = source.cloneForReading();
+    if (!copy)
+        return result;
+    // A listener the source set for its own next run belongs to that run:
+    // the reader's questions would hand it their rows from the reader's
+    // thread.
+    copy->nextListener = nullptr;
+    result.tags = {copy->beatTagId,     copy->fillTagId,       copy->endingTagId,   copy->straightTagId,
+                   copy->swingTagId,    copy->softHitsTagId,   copy->mediumHitsTagId, copy->hardHitsTagId,
+                   copy->shuffleTagId};
+    result.database = copy.get();
+    result.source = std::move(copy);
+    return result;
+}
+
 }  // namespace groovedb
 
 std::unique_ptr<SQLConnection> SQLMidiConnection::clone(int kind)
