@@ -5,6 +5,7 @@
 
 #include "database/GrooveMaintenance.h"
 #include "database/GrooveQueryIds.h"
+#include "database/GrooveReadingCopies.h"
 #include "database/GrooveRows.h"
 #include "database/GrooveSearchData.h"
 #include "foundation/FileSystem.h"
@@ -136,6 +137,52 @@ std::unique_ptr<SQLMidiConnection> SQLMidiConnection::cloneForReading() const
     copy->copyStateFrom(*this);
     return copy;
 }
+
+namespace groovedb {
+
+void ReadingStateDelete::operator()(SQLMidiConnection* state) const
+{
+    delete state;
+}
+
+ReadingState takeReadingState(const SQLMidiConnection& source)
+{
+    ReadingState state(new SQLMidiConnection(source.getDatabasePath(), nullptr));
+    state->copyStateFrom(source);
+    // The copies answer their reader alone.
+    state->nextListener = nullptr;
+    return state;
+}
+
+std::unique_ptr<PercussionGrooveLookup> openPercussionLookup(const SQLMidiConnection& state)
+{
+    std::unique_ptr<SQLMidiConnection> copy = state.cloneForReading();
+    if (!copy)
+        return nullptr;
+    copy->nextListener = nullptr;
+    return copy;
+}
+
+SuggestionCopy openSuggestionCopy(const SQLMidiConnection& source)
+{
+    SuggestionCopy result;
+    result.path = source.getDatabasePath();
+    std::unique_ptr<SQLMidiConnection> copy = source.cloneForReading();
+    if (!copy)
+        return result;
+    // A listener the source set for its own next run belongs to that run:
+    // the reader's questions would hand it their rows from the reader's
+    // thread.
+    copy->nextListener = nullptr;
+    result.tags = {copy->beatTagId,     copy->fillTagId,       copy->endingTagId,   copy->straightTagId,
+                   copy->swingTagId,    copy->softHitsTagId,   copy->mediumHitsTagId, copy->hardHitsTagId,
+                   copy->shuffleTagId};
+    result.database = copy.get();
+    result.source = std::move(copy);
+    return result;
+}
+
+}  // namespace groovedb
 
 std::unique_ptr<SQLConnection> SQLMidiConnection::clone(int kind)
 {

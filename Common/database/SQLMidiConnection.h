@@ -31,8 +31,10 @@
 #include "database/KitPieceTable.h"
 #include "database/LibraryDisplayNames.h"
 #include "database/LibraryGrooveImport.h"
+#include "database/PercussionGrooveLookup.h"
 #include "database/QueryAbort.h"
 #include "database/GrooveResultBrowsing.h"
+#include "database/GrooveSuggestionSource.h"
 #include "database/TagGroupInfo.h"
 #include "database/TagInfo.h"
 #include "database/DatabaseChangeStamp.h"
@@ -65,9 +67,9 @@ class SQLMidiConnectionHelper;
 class SQLQuery;
 
 class SQLMidiConnection : public SQLConnection, public groovedb::GrooveIndexSource, public GrooveFilterLists,
-                          public GrooveFilterAvailability, public GrooveLibraryExport, public GrooveRhythmLookup,
+                          public GrooveFilterAvailability, public GrooveLibraryExport, public GrooveSuggestionSource,
                           public GrooveResultBrowsing, public KitPieceTable, public LibraryGrooveImport,
-                          public QueryAbort, public ForegroundRows
+                          public QueryAbort, public ForegroundRows, public PercussionGrooveLookup
 {
 public:
     // services (the editor's) is not owned and may be null.
@@ -145,8 +147,8 @@ public:
     int32_t countEntitiesOfLibraryPath(const std::string& libraryPath);
     int32_t countGrooves();
     int32_t countEntitiesInPathsLike(const std::string& text);
-    std::string findTimeSigIdByName(const std::string& name);
-    std::string findKitPieceIdByName(const std::string& name);
+    std::string findTimeSigIdByName(const std::string& name) override;
+    std::string findKitPieceIdByName(const std::string& name) override;
     std::string findResolutionIdByGrid(uint32_t grid);
 
     // Lookups of one groove (GrooveLookups.h; its library and the header by
@@ -164,9 +166,9 @@ public:
     MidiLibraryInfo getEntityLibrary(const std::string& entityId);
     IdNamePair getEntityGenre(const std::string& entityId);
     std::string getEntityHeaderId(const std::string& entityId);
-    std::string findHeaderIdByName(const std::string& name);
+    std::string findHeaderIdByName(const std::string& name) override;
     // Headers of the grooves carrying the cached "Ending" tag.
-    std::vector<std::string> getEndingHeaderIds();
+    std::vector<std::string> getEndingHeaderIds() override;
 
     // Search pieces (GrooveResultStatements.h; the MATCH text is
     // GrooveQueryIds.h's, the availability GrooveFilterValues.h's, the
@@ -204,7 +206,7 @@ public:
     void searchGrooves(GrooveQuery filter, bool inBackground);
     // The search in the foreground as records; a limit above 0 replaces
     // rowLimit.
-    std::vector<MidiEntityInfo> searchGrooveRows(GrooveQuery filter, int limit);
+    std::vector<MidiEntityInfo> searchGrooveRows(GrooveQuery filter, int limit) override;
     // A page of the grooves below the filter's folders (PATHS.Path prefixes on
     // a folder boundary; every groove without folders), in id order, in the
     // background to the next listener's collectRow.
@@ -235,7 +237,8 @@ public:
     // time signature that carry the cached Swing (else Straight) tag, lowest
     // intensity first, as (ID, Path, file name, Intensity) rows in resultRows.
     // Ids that are not decimal integers are logged and give no rows.
-    void findPercussionGrooves(std::string powerHandId, std::string timeSigId, bool swing);
+    void findPercussionGrooves(std::string powerHandId, std::string timeSigId, bool swing) override;
+    const std::vector<ResultRow>& bufferedRows() const override { return resultRows; }
     // The display name of a library folder name (LibraryDisplayNames.h).
     std::string libraryDisplayName(std::string name, bool alreadyFormatted);
     // Counts the inserts into MIDIENTITY in insertedEntities.
@@ -311,18 +314,21 @@ public:
     // Details, tag tests (GrooveDetails.h) and song-part candidates ---------
     // The groove's row, kit pieces and tags by group (read whether or not it
     // has kit pieces); the default record for an unknown id.
-    MidiEntityDetails getEntityInfo(std::string entityId);
+    MidiEntityDetails getEntityInfo(std::string entityId) override;
     // A REL_ENT_TAGS row with that tag and groove exists; false for empty ids.
     bool isTagSetOnEntity(const std::string& entityId, const std::string& tagId);
-    bool hasBeatTag(const std::string& entityId);
+    bool hasBeatTag(const std::string& entityId) override;
     bool hasShuffleTag(const std::string& entityId);
-    bool hasStraightTag(const std::string& entityId);
+    bool hasStraightTag(const std::string& entityId) override;
     // Grooves of the same header and time signature as the groove, tagged
     // with the part type's tag (0 beat, 1 fill, 2 ending; any other type
     // matches nothing) and the groove's feel (Straight, else Swing), lying
     // below the groove's parent folder, nearest in intensity first (ties by
     // id). A row count above 0 limits the list.
-    std::vector<MidiEntityInfo> getCandidatesByIntensity(std::string entityId, int32_t partType, int32_t rowCount);
+    std::vector<MidiEntityInfo> getCandidatesByIntensity(std::string entityId, int32_t partType,
+                                                         int32_t rowCount) override;
+    // defaultGroove, for the readers of a copy.
+    const MidiEntityInfo& defaultEnding() const override { return defaultGroove; }
 
     // Favourite lists (GrooveDetails.h reads them) -------------------------
     // (folder, file name, library path) of every favourite; of one library

@@ -5,33 +5,25 @@
 #include "foundation/Log.h"
 #include "rhythmsearch/RhythmSearch.h"
 #include "database/QueryOnce.h"
-#include "database/SQLMidiConnection.h"
+#include "database/GrooveSuggestionSource.h"
 
 std::unique_ptr<SQLSongwrightDatabase> SQLSongwrightDatabase::cloneReadOnly(SQLMidiConnection& source)
 {
-    std::unique_ptr<SQLMidiConnection> copy = source.cloneForReading();
-    if (!copy)
+    groovedb::SuggestionCopy copy = groovedb::openSuggestionCopy(source);
+    if (!copy.source)
     {
-        logError("Songwright: cannot open a read-only connection to %s\n", source.getDatabasePath().c_str());
+        logError("Songwright: cannot open a read-only connection to %s\n", copy.path.c_str());
         return nullptr;
     }
-    // A listener the provider set for its own next run belongs to that run:
-    // the loader's questions would hand it their rows from the loader thread.
-    copy->nextListener = nullptr;
     return std::make_unique<SQLSongwrightDatabase>(std::move(copy));
 }
 
-SQLSongwrightDatabase::SQLSongwrightDatabase(std::unique_ptr<SQLMidiConnection> c) : connection(std::move(c))
+SQLSongwrightDatabase::SQLSongwrightDatabase(groovedb::SuggestionCopy copy)
+    : path(std::move(copy.path)),
+      connection(std::move(copy.source)),
+      database(copy.database),
+      tags(std::move(copy.tags))
 {
-    tags.beat = connection->beatTagId;
-    tags.fill = connection->fillTagId;
-    tags.ending = connection->endingTagId;
-    tags.straight = connection->straightTagId;
-    tags.swing = connection->swingTagId;
-    tags.softHits = connection->softHitsTagId;
-    tags.mediumHits = connection->mediumHitsTagId;
-    tags.hardHits = connection->hardHitsTagId;
-    tags.shuffle = connection->shuffleTagId;
 }
 
 SQLSongwrightDatabase::~SQLSongwrightDatabase()
@@ -48,7 +40,8 @@ void SQLSongwrightDatabase::checkReadable(bool answered)
     if (answered)
         return;
     std::vector<ResultRow> rows;
-    const int code = groovedb::queryOnce(*connection, "SELECT 1 FROM sqlite_master LIMIT 1", {}, &rows);
+    std::string failure;
+    const int code = groovedb::queryOnce(*database, "SELECT 1 FROM sqlite_master LIMIT 1", {}, &rows, &failure);
     if (code == 0)
     {
         unreadableReported = false;
@@ -56,7 +49,7 @@ void SQLSongwrightDatabase::checkReadable(bool answered)
     }
     if (!unreadableReported)
         logError("Songwright: the groove database %s cannot be read (%i: %s): suggestions stay empty\n",
-                 connection->getDatabasePath().c_str(), code, connection->lastError().c_str());
+                 path.c_str(), code, failure.c_str());
     unreadableReported = true;
 }
 
@@ -130,5 +123,5 @@ bool SQLSongwrightDatabase::hasBeatTag(const std::string& entityId)
 
 MidiEntityInfo SQLSongwrightDatabase::fallbackEnding()
 {
-    return connection->defaultGroove;
+    return connection->defaultEnding();
 }

@@ -5,9 +5,13 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
+#include "database/GrooveReadingCopies.h"
 #include "songwright/SongwrightDatabase.h"
 
+class GrooveSuggestionSource;
+class SQLConnection;
 class SQLMidiConnection;
 
 class SQLSongwrightDatabase : public SongwrightDatabase
@@ -18,7 +22,7 @@ public:
     // that owns source.
     static std::unique_ptr<SQLSongwrightDatabase> cloneReadOnly(SQLMidiConnection& source);
 
-    explicit SQLSongwrightDatabase(std::unique_ptr<SQLMidiConnection> connection);
+    explicit SQLSongwrightDatabase(groovedb::SuggestionCopy copy);
     ~SQLSongwrightDatabase() override;
 
     std::string findEntityIdByFile(const std::string& folderPath, const std::string& fileName) override;
@@ -39,7 +43,10 @@ private:
     // line until it can be read again.
     void checkReadable(bool answered);
 
-    std::unique_ptr<SQLMidiConnection> connection;
+    std::string path;
+    std::unique_ptr<GrooveSuggestionSource> connection;
+    // The same connection, for the statement that tells an unreadable file.
+    SQLConnection* database;
     SongwrightTagIds tags;
     bool unreadableReported = false;
 };

@@ -13,16 +13,14 @@
 #include "database/MidiEntityDetails.h"
 #include "database/MidiEntityInfo.h"
 #include "database/RhythmMatch.h"
+#include "database/SongPartTagIds.h"
 
 class LoopContainer;
 class MidiLoop;
 class PieceVendor;
 
 // The tag ids the connection caches and the search steers by.
-struct SongwrightTagIds
-{
-    std::string beat, fill, ending, straight, swing, softHits, mediumHits, hardHits, shuffle;
-};
+using SongwrightTagIds = SongPartTagIds;
 
 class SongwrightDatabase
 {

@@ -7,7 +7,7 @@
 #include "midi/MidiLoop.h"
 #include "foundation/Log.h"
 #include "foundation/PathUtil.h"
-#include "database/SQLMidiConnection.h"
+#include "database/PercussionGrooveLookup.h"
 
 EditorPercussionSource::EditorPercussionSource() = default;
 
@@ -25,10 +25,7 @@ void EditorPercussionSource::prepare(SQLMidiConnection* userDatabase, MidiFolder
         state.reset();
         return;
     }
-    state = std::make_unique<SQLMidiConnection>(userDatabase->getDatabasePath(), nullptr);
-    state->copyStateFrom(*userDatabase);
-    // The copy answers the list build alone.
-    state->nextListener = nullptr;
+    state = groovedb::takeReadingState(*userDatabase);
 }
 
 std::pair<std::string, std::string> EditorPercussionSource::grooveFileOf(const LoopContainer& block,
@@ -51,11 +48,7 @@ void EditorPercussionSource::beginQueries()
     if (!state)
         return;
     // The opener logs the path and the code of a failure.
-    std::unique_ptr<SQLMidiConnection> opened = state->cloneForReading();
-    if (!opened)
-        return;
-    opened->nextListener = nullptr;
-    connection = std::move(opened);
+    connection = groovedb::openPercussionLookup(*state);
 }
 
 void EditorPercussionSource::endQueries()
@@ -93,7 +86,7 @@ std::vector<PercussionSource::Row> EditorPercussionSource::percussionGrooves(con
     }
     connection->findPercussionGrooves(piece, timeSignature, swing);
     // (ID, Path, file name, Intensity)
-    for (const ResultRow& row : connection->resultRows)
+    for (const ResultRow& row : connection->bufferedRows())
         if (row.values.size() >= 4)
             rows.push_back({row.values[1], row.values[2], row.values[3]});
     return rows;

@@ -12,11 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "database/GrooveReadingCopies.h"
 #include "gui/editor/GrooveBase.h"
 #include "songtrack/PercussionVariations.h"
 #include "foundation/PortableMidiPath.h"
 
 class LoopContainer;
+class PercussionGrooveLookup;
 class SQLMidiConnection;
 
 class EditorPercussionSource : public PercussionSource
@@ -45,10 +47,10 @@ public:
     void decodeLoopVelocities(MidiLoop& loop) override;
 
 private:
-    // Never opened: the user database's file and the ids it had cached.
-    std::unique_ptr<SQLMidiConnection> state;
+    // The user database's file and the ids it had cached.
+    groovedb::ReadingState state;
     // Open during one list build.
-    std::unique_ptr<SQLMidiConnection> connection;
+    std::unique_ptr<PercussionGrooveLookup> connection;
     MidiFolders midiFolders;
     std::vector<GrooveBase::Folder> grooveFolders;
 };
