@@ -22,12 +22,15 @@
 #include "database/ResultRow.h"
 #include "database/ResultSortOrder.h"
 #include "database/SQLConnectionCallbackListener.h"
+#include "database/UnwrittenEdits.h"
+#include "database/WriteTransaction.h"
 
 struct sqlite3;
 class SQLQuery;
 
 class SQLConnection : public SQLConnectionCallbackListener, public ResultSortOrder, public QueryCancellation,
-                      public SQLBatch, protected DatabaseMergeSteps
+                      public SQLBatch, public virtual UnwrittenEdits, public virtual WriteTransaction,
+                      protected DatabaseMergeSteps
 {
 public:
     // Result of runPendingSql while a background run is active: the statements
@@ -67,7 +70,7 @@ public:
     // (takeUnwrittenEdits) and SQLITE_BUSY is answered. While edits wait,
     // the edits of later runs are kept behind them unrun (SQLITE_BUSY when
     // the rest of the run succeeded): they are written in the user's order.
-    virtual int executePendingSql();
+    int executePendingSql() override;
     // readOnly 1: read-only file and flow. kind 1: read-only flow on a
     // read-write handle; 2: writable flow without schema and triggers; 0: the
     // full writable flow. 0 on success, else an SQLite code with lastError
@@ -82,7 +85,7 @@ public:
     // Installs the update hook; answers the previous listener.
     virtual SQLConnectionCallbackListener* setUpdateListener(SQLConnectionCallbackListener* target);
     // sqlite3_close's result, or 1 when nothing was open.
-    virtual int close();
+    int close() override;
     // "PRAGMA quick_check"; false with the open error text of code 11. A check
     // that another program's lock keeps out, after the thread's wait, is no
     // verdict on the file: false, with checkMetLock() true and SQLite's
@@ -109,9 +112,9 @@ public:
     // A transaction that holds the file's write lock from its start (BEGIN
     // IMMEDIATE), so that its statements meet no other writer; the lock is
     // waited for as the calling thread may. Pending runs inside it nest.
-    int beginWriting();
+    int beginWriting() override;
     // Ends it; a commit that fails rolls it back. SQLite's code.
-    int commitWriting();
+    int commitWriting() override;
     virtual int savepoint(const char* name);
     virtual int rollbackTo(const char* name);
     // A failed RELEASE of the savepoint that opened the transaction rolls the
@@ -200,19 +203,15 @@ public:
         pendingSql.append(editStatement(std::move(sql), std::move(values), integerValues, documentId));
     }
     // Queues statements as they are (edits stay edits).
-    void appendPendingStatements(std::vector<PendingStatement> statements);
+    void appendPendingStatements(std::vector<PendingStatement> statements) override;
     // The edits of runs that were kept from being written, one entry per
     // run, in the user's order; the owner takes them to write them later on
     // a connection of its own. They count as waiting until the owner
     // settles them (written, or given up with a log line). Any thread.
-    struct UnwrittenEdit
-    {
-        std::vector<PendingStatement> statements;
-    };
-    std::vector<UnwrittenEdit> takeUnwrittenEdits();
-    void settleEdits(size_t runs);
+    std::vector<UnwrittenEdit> takeUnwrittenEdits() override;
+    void settleEdits(size_t runs) override;
     // Runs kept here or taken and not yet settled.
-    size_t waitingEditCount() const;
+    size_t waitingEditCount() const override;
     // A connection that replaces another on the same file takes over what
     // waits there.
     void adoptWaitingEdits(SQLConnection& previous);
@@ -272,8 +271,8 @@ public:
     // drops them; a database that has them still works with every version.
     static constexpr int kRedundantSortIndexes[] = {10, 13, 15, 26, 28};
 
-    sqlite3* handle() const { return db.load(std::memory_order_acquire); }
-    const std::string& filePath() const { return path; }
+    sqlite3* handle() const override { return db.load(std::memory_order_acquire); }
+    const std::string& filePath() const override { return path; }
     std::string lastError() const;
     void setLastError(const std::string& text);
 

@@ -189,6 +189,16 @@ std::unique_ptr<SQLConnection> SQLMidiConnection::clone(int kind)
     return cloneConnection(kind);
 }
 
+std::unique_ptr<GrooveEditWriting> openGrooveEditWriting(const std::string& path, SQLMidiConnectionHelper* services,
+                                                         int& code)
+{
+    auto connection = std::make_unique<SQLMidiConnection>(path, services);
+    code = connection->open(0, 2, true);
+    if (code != 0)
+        return nullptr;
+    return connection;
+}
+
 void SQLMidiConnection::copyStateFrom(const SQLMidiConnection& source)
 {
     if (&source != this)

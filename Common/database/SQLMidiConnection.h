@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "database/GrooveDatabaseRecords.h"
+#include "database/GrooveEditWriting.h"
 #include "database/GrooveFilterAvailability.h"
 #include "database/GrooveFilterLists.h"
 #include "database/GrooveIndexSource.h"
@@ -69,7 +70,8 @@ class SQLQuery;
 class SQLMidiConnection : public SQLConnection, public groovedb::GrooveIndexSource, public GrooveFilterLists,
                           public GrooveFilterAvailability, public GrooveLibraryExport, public GrooveSuggestionSource,
                           public GrooveResultBrowsing, public KitPieceTable, public LibraryGrooveImport,
-                          public QueryAbort, public ForegroundRows, public PercussionGrooveLookup
+                          public QueryAbort, public ForegroundRows, public PercussionGrooveLookup,
+                          public GrooveEditWriting
 {
 public:
     // services (the editor's) is not owned and may be null.
@@ -120,7 +122,7 @@ public:
     std::string orderByClause(bool withRanking) override;
 
     // GrooveSearchData::refresh on this connection.
-    int refreshFullText(FullTextRefresh changes);
+    int refreshFullText(FullTextRefresh changes) override;
 
     // Filter lists (GrooveFilterValues.h).
     std::vector<IdNamePair> getTimeSignatures() override;

@@ -5,8 +5,9 @@
 
 #include <sqlite3.h>
 
-#include "database/SQLMidiConnection.h"
+#include "database/GrooveEditWriting.h"
 #include "database/SQLiteLockWait.h"
+#include "database/UnwrittenEdits.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 #include "provider/SQLDataProvider.h"
@@ -88,13 +89,14 @@ void writeItemsOfFile(const std::string& path, std::vector<EditRetryItem*> items
     // The open's own writes (its default rows) and the transaction's lock
     // share one wait: on the GUI thread's last attempt, a quarter of a second.
     groovedb::LockWaitBudget wait;
-    SQLMidiConnection connection(path, services);
-    const int opened = connection.open(0, 2, true);
-    if (opened != 0)
+    int opened = 0;
+    const std::unique_ptr<GrooveEditWriting> opening = openGrooveEditWriting(path, services, opened);
+    if (!opening)
     {
         allWait("cannot be opened", opened);
         return;
     }
+    GrooveEditWriting& connection = *opening;
     const int begun = connection.beginWriting();
     if (begun != 0)
     {
@@ -125,7 +127,7 @@ void writeItemsOfFile(const std::string& path, std::vector<EditRetryItem*> items
         const bool stopped = groovedb::isLockRefusal(code) || (code & 0xFF) == SQLITE_INTERRUPT;
         if (stopped || sqlite3_get_autocommit(connection.handle()) != 0)
         {
-            const std::vector<SQLConnection::UnwrittenEdit> kept = connection.takeUnwrittenEdits();
+            const std::vector<UnwrittenEdits::UnwrittenEdit> kept = connection.takeUnwrittenEdits();
             connection.settleEdits(kept.size());
             connection.close();
             written.insert(written.end(), items.begin() + static_cast<std::ptrdiff_t>(i), items.end());
@@ -135,7 +137,7 @@ void writeItemsOfFile(const std::string& path, std::vector<EditRetryItem*> items
         }
         // Never to be written (the groove went meanwhile, say); its own run
         // was rolled back.
-        const std::vector<SQLConnection::UnwrittenEdit> kept = connection.takeUnwrittenEdits();
+        const std::vector<UnwrittenEdits::UnwrittenEdit> kept = connection.takeUnwrittenEdits();
         connection.settleEdits(kept.size());
         logError("Groove database %s: an edit could not be written (%i) and is given up: %s\n", path.c_str(), code,
                  describeEdit(*item).c_str());
@@ -304,22 +306,22 @@ std::vector<EditRetryItem> ProviderEditRetry::finish(SQLMidiConnectionHelper* se
     return settled;
 }
 
-bool ProviderEditRetry::hasUnwrittenEdits(const SQLMidiConnection* user, const SQLMidiConnection* online) const
+bool ProviderEditRetry::hasUnwrittenEdits(const UnwrittenEdits* user, const UnwrittenEdits* online) const
 {
-    const auto waits = [](const SQLMidiConnection* connection) {
+    const auto waits = [](const UnwrittenEdits* connection) {
         return connection != nullptr && connection->waitingEditCount() > 0;
     };
     return !idle() || waits(user) || waits(online);
 }
 
-void ProviderEditRetry::collectUnwrittenEdits(SQLMidiConnection* user, SQLMidiConnection* online, SQLMidiConnection* job,
+void ProviderEditRetry::collectUnwrittenEdits(UnwrittenEdits* user, UnwrittenEdits* online, UnwrittenEdits* job,
                                               const std::vector<std::string>& jobFolders)
 {
-    for (SQLMidiConnection* connection : {user, online})
+    for (UnwrittenEdits* connection : {user, online})
     {
         if (connection == nullptr)
             continue;
-        for (SQLConnection::UnwrittenEdit& run : connection->takeUnwrittenEdits())
+        for (UnwrittenEdits::UnwrittenEdit& run : connection->takeUnwrittenEdits())
         {
             EditRetryItem item;
             item.databasePath = connection->filePath();
@@ -333,9 +335,9 @@ void ProviderEditRetry::collectUnwrittenEdits(SQLMidiConnection* user, SQLMidiCo
     // the next job, so its runs are settled here.
     if (job != nullptr)
     {
-        std::vector<SQLConnection::UnwrittenEdit> runs = job->takeUnwrittenEdits();
+        std::vector<UnwrittenEdits::UnwrittenEdit> runs = job->takeUnwrittenEdits();
         job->settleEdits(runs.size());
-        for (SQLConnection::UnwrittenEdit& run : runs)
+        for (UnwrittenEdits::UnwrittenEdit& run : runs)
         {
             EditRetryItem item;
             item.databasePath = job->filePath();
@@ -346,14 +348,14 @@ void ProviderEditRetry::collectUnwrittenEdits(SQLMidiConnection* user, SQLMidiCo
     }
 }
 
-void ProviderEditRetry::settleEditItems(const std::vector<EditRetryItem>& settled, SQLMidiConnection* user,
-                                        SQLMidiConnection* online)
+void ProviderEditRetry::settleEditItems(const std::vector<EditRetryItem>& settled, UnwrittenEdits* user,
+                                        UnwrittenEdits* online)
 {
     for (const EditRetryItem& item : settled)
     {
         if (!item.fromConnection)
             continue;
-        for (SQLMidiConnection* connection : {user, online})
+        for (UnwrittenEdits* connection : {user, online})
         {
             if (connection != nullptr && connection->filePath() == item.databasePath)
             {
@@ -364,7 +366,7 @@ void ProviderEditRetry::settleEditItems(const std::vector<EditRetryItem>& settle
     }
 }
 
-void ProviderEditRetry::refreshDocuments(SQLMidiConnection* userConnection, std::atomic<bool>& suppressCallbacks,
+void ProviderEditRetry::refreshDocuments(GrooveEditWriting* userConnection, std::atomic<bool>& suppressCallbacks,
                                          const FullTextRefresh& changes, bool wholeIndex,
                                          const std::function<void()>& collectUnwrittenEdits)
 {

@@ -25,9 +25,10 @@
 #include "database/PendingSql.h"
 #include "foundation/Thread.h"
 
+class GrooveEditWriting;
 class SQLDataProvider;
-class SQLMidiConnection;
 class SQLMidiConnectionHelper;
+class UnwrittenEdits;
 
 struct EditRetryItem
 {
@@ -112,20 +113,20 @@ public:
     // and on the folder edit's job connection (whose runs change the
     // documents of jobFolders' grooves, and are settled at once) join the
     // waiting list.
-    void collectUnwrittenEdits(SQLMidiConnection* user, SQLMidiConnection* online, SQLMidiConnection* job,
+    void collectUnwrittenEdits(UnwrittenEdits* user, UnwrittenEdits* online, UnwrittenEdits* job,
                                const std::vector<std::string>& jobFolders);
     // The connections stop counting the settled runs taken from them as waiting.
-    static void settleEditItems(const std::vector<EditRetryItem>& settled, SQLMidiConnection* user,
-                                SQLMidiConnection* online);
+    static void settleEditItems(const std::vector<EditRetryItem>& settled, UnwrittenEdits* user,
+                                UnwrittenEdits* online);
     // GUI thread: the documents of the changes, or every groove's, brought
     // up to date on the user connection (its callbacks suppressed meanwhile);
     // behind edits that wait, or refused by another program's lock, they
     // wait here for a pass, the connections' kept edits collected first.
-    void refreshDocuments(SQLMidiConnection* userConnection, std::atomic<bool>& suppressCallbacks,
+    void refreshDocuments(GrooveEditWriting* userConnection, std::atomic<bool>& suppressCallbacks,
                           const FullTextRefresh& changes, bool wholeIndex,
                           const std::function<void()>& collectUnwrittenEdits);
     // Edits wait here or on either connection, or a pass runs.
-    bool hasUnwrittenEdits(const SQLMidiConnection* user, const SQLMidiConnection* online) const;
+    bool hasUnwrittenEdits(const UnwrittenEdits* user, const UnwrittenEdits* online) const;
 
 private:
     // The pass joined: what it brought back waits again, first; answers what

@@ -10,9 +10,12 @@
 #include <string>
 #include <thread>
 
+#include <sqlite3.h>
+
 #include "tests/Common/database/DatabaseTestSupport.h"
 #include "tests/Common/database/OtherProcess.h"
 #include "foundation/FileSystem.h"
+#include "database/GrooveEditWriting.h"
 #include "database/SQLFavoriteConnection.h"
 #include "database/SQLMidiConnection.h"
 #include "database/SQLiteLockWait.h"
@@ -194,19 +197,31 @@ TEST(OtherProgram, EditsALockKeptBackStayAheadOfTheUsersLaterEdits)
     // settles them: edits are written at once again.
     std::vector<SQLConnection::UnwrittenEdit> kept = connection.takeUnwrittenEdits();
     ASSERT_EQ(kept.size(), 2u);
-    SQLMidiConnection writer(file, nullptr);
-    ASSERT_EQ(writer.open(0, 2, true), 0);
+    int opened = -1;
+    const std::unique_ptr<GrooveEditWriting> writer = openGrooveEditWriting(file, nullptr, opened);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(opened, SQLITE_OK);
     for (SQLConnection::UnwrittenEdit& run : kept)
     {
-        writer.appendPendingStatements(std::move(run.statements));
-        EXPECT_EQ(writer.executePendingSql(), SQLITE_OK);
+        writer->appendPendingStatements(std::move(run.statements));
+        EXPECT_EQ(writer->executePendingSql(), SQLITE_OK);
     }
-    writer.close();
+    writer->close();
     connection.settleEdits(kept.size());
     EXPECT_EQ(dbtest::sqliteValue(file, "SELECT Favorite FROM MIDIENTITY WHERE ID = 4"), "0");
     EXPECT_EQ(connection.setFavorite("5", "1"), SQLITE_OK);
     EXPECT_EQ(dbtest::sqliteValue(file, "SELECT Favorite FROM MIDIENTITY WHERE ID = 5"), "1");
     connection.close();
+}
+
+TEST(OtherProgram, AFileThatCannotBeOpenedGivesTheEditWritingNoConnection)
+{
+    testsupport::TempDir dir;
+    const std::string file = dir.file("gone/user.db");
+    int opened = 0;
+    EXPECT_EQ(openGrooveEditWriting(file, nullptr, opened), nullptr);
+    EXPECT_EQ(opened, SQLITE_CANTOPEN);
+    EXPECT_FALSE(fileExists(file));
 }
 
 TEST(OtherProgram, AnAbortEndsAWorkersWaitForALock)
