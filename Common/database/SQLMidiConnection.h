@@ -28,6 +28,7 @@
 #include "database/GrooveLibraryExport.h"
 #include "database/GrooveLibraryFiles.h"
 #include "database/GrooveRhythmLookup.h"
+#include "database/GrooveTagDatabase.h"
 #include "database/GrooveLibraryList.h"
 #include "database/KitPieceTable.h"
 #include "database/LibraryDisplayNames.h"
@@ -71,7 +72,7 @@ class SQLMidiConnection : public SQLConnection, public groovedb::GrooveIndexSour
                           public GrooveFilterAvailability, public GrooveLibraryExport, public GrooveSuggestionSource,
                           public GrooveResultBrowsing, public KitPieceTable, public LibraryGrooveImport,
                           public QueryAbort, public ForegroundRows, public PercussionGrooveLookup,
-                          public GrooveEditWriting
+                          public GrooveEditWriting, public GrooveTagDatabase
 {
 public:
     // services (the editor's) is not owned and may be null.
@@ -254,7 +255,7 @@ public:
     // Creates the library row (Name and Path both the library text) or
     // updates its version (unless empty) and its display name.
     void queueLibraryUpsert(std::string library, std::string version);
-    void addTagGroupWithTag(std::string groupName, std::string tagName, bool isFactory);
+    void addTagGroupWithTag(std::string groupName, std::string tagName, bool isFactory) override;
     void queueInsertTagGroup(std::string groupName, bool isFactory);
     // Only when the group exists when the statement runs.
     virtual void queueInsertTag(std::string tagName, std::string groupName, bool isFactory);
@@ -354,9 +355,9 @@ public:
     // Record maintenance (GrooveMaintenance.h) on this connection.
     void queueRemovePathsLike(std::string folder);
     int removeLibraryByPath(std::string libraryPath);
-    int addGenre(std::string name);
-    bool renameGenre(std::string genreId, std::string name);
-    bool deleteGenre(std::string genreId);
+    int addGenre(std::string name) override;
+    bool renameGenre(std::string genreId, std::string name) override;
+    bool deleteGenre(std::string genreId) override;
 
     // Writes the library with that path, ids kept, into a new file beside
     // targetPath in one transaction, checks it and renames it over
@@ -422,6 +423,7 @@ public:
     void refreshValueRanges();
 
     SQLMidiConnectionHelper* helper() const override { return services; }
+    const std::string& anyGenre() const override { return anyGenreId; }
     // runForeground's rows (rowsAfter).
     const std::vector<ResultRow>& foregroundRows(const std::string& sql, std::vector<std::string> values,
                                                  uint64_t integerValues) override;

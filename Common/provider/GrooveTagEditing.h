@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-class SQLMidiConnection;
+class GrooveTagDatabase;
+class QueryAbort;
+class SQLConnection;
 struct MidiEntityInfo;
 
 class GrooveTagEditing
@@ -16,9 +18,15 @@ class GrooveTagEditing
 public:
     virtual ~GrooveTagEditing() = default;
 
-    virtual SQLMidiConnection* getUserConnection() const = 0;
-    // The connection the filters and the searches read.
-    virtual SQLMidiConnection* getActiveConnection() const = 0;
+    // The user database, and the connection the filters and the searches
+    // read: as plain databases (record maintenance, the gathering of a
+    // selection's tags), as their tags and genres are edited, and the latter
+    // as its running work is stopped.
+    virtual SQLConnection* getUserDatabase() const = 0;
+    virtual GrooveTagDatabase* getUserTagDatabase() const = 0;
+    virtual SQLConnection* getActiveDatabase() const = 0;
+    virtual GrooveTagDatabase* getActiveTagDatabase() const = 0;
+    virtual QueryAbort* getActiveQueryAbort() const = 0;
     // The selected rows of the shown results, and a shown row (null out of
     // range).
     virtual std::vector<int>& getSelectedRows() = 0;

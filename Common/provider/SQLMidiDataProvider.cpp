@@ -493,6 +493,10 @@ SQLConnection* SQLMidiDataProvider::getActiveDatabase() const { return activeCon
 
 SQLConnection* SQLMidiDataProvider::getUserDatabase() const { return getUserConnection(); }
 
+GrooveTagDatabase* SQLMidiDataProvider::getUserTagDatabase() const { return getUserConnection(); }
+
+GrooveTagDatabase* SQLMidiDataProvider::getActiveTagDatabase() const { return activeConnection; }
+
 GrooveLibraryExport* SQLMidiDataProvider::getUserLibraryExport() const { return getUserConnection(); }
 
 GrooveResultBrowsing* SQLMidiDataProvider::getUserResultBrowsing() const { return getUserConnection(); }

@@ -47,6 +47,7 @@
 class GrooveLibraryExport;
 class GrooveLibraryList;
 class GrooveResultBrowsing;
+class GrooveTagDatabase;
 class Knockseek;
 class MidiContainer;
 class MidiFile;
@@ -121,16 +122,18 @@ public:
     bool isOperationCancelled() const override { return SQLDataProvider::isOperationCancelled(); }
     int getCountedFileCount() const override { return SQLDataProvider::getCountedFileCount(); }
     bool isTagReaderRunning() const override { return SQLDataProvider::isTagReaderRunning(); }
-    SQLMidiConnection* getUserConnection() const override { return SQLDataProvider::getUserConnection(); }
     const GrooveLibraryList* getUserLibraryList() const override;
     // The user connection's result order, and the connection the searches
     // read as a plain database and as its work is stopped, for the editor's
     // parts that use no more.
     ResultSortOrder* getUserSortOrder() const;
-    SQLConnection* getActiveDatabase() const;
-    QueryAbort* getActiveQueryAbort() const;
+    SQLConnection* getActiveDatabase() const override;
+    QueryAbort* getActiveQueryAbort() const override;
     // The user connection as a plain database: the dialogs clone it.
-    SQLConnection* getUserDatabase() const;
+    SQLConnection* getUserDatabase() const override;
+    // The user and the active connection as the tag page edits their tags.
+    GrooveTagDatabase* getUserTagDatabase() const override;
+    GrooveTagDatabase* getActiveTagDatabase() const override;
     // The user connection as the library databases are exported from it.
     GrooveLibraryExport* getUserLibraryExport() const;
     // The user and the active connection as the browser's result list
@@ -405,7 +408,7 @@ public:
     bool isFavoritesOnly() const;
     void setFavoritesOnly(bool value);
     // The connection the filter model and the searches read.
-    SQLMidiConnection* getActiveConnection() const override { return activeConnection; }
+    SQLMidiConnection* getActiveConnection() const { return activeConnection; }
 
     // Result search (GUI thread unless said otherwise) ----------------------
     // Rows per page of results.

@@ -208,7 +208,7 @@ void TagInfoProvider::deleteTagGroup(const std::string& groupId)
         deleteRowOf(*this, userConnection.get(), "TAGGROUP", groupId);
 }
 
-void TagInfoProvider::renameTagRow(SQLMidiConnection* connection, const std::string& tagId, const std::string& name)
+void TagInfoProvider::renameTagRow(QueuedUpdates* connection, const std::string& tagId, const std::string& name)
 {
     if (connection)
         connection->buildUpdateStatement("TAGS", "Name", name, "ID", tagId, true);

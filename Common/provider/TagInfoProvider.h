@@ -17,6 +17,7 @@
 #include "database/SQLConnectionCallbackListener.h"
 #include "provider/TagButtonsView.h"
 
+class QueuedUpdates;
 class SQLMidiConnection;
 struct TagGroupInfo;
 struct TagInfo;
@@ -106,7 +107,7 @@ public:
     void removeSelectedTagName(const std::string& name) override;
 
     // Queues the rename of the TAGS row tagId; runs nothing.
-    static void renameTagRow(SQLMidiConnection* connection, const std::string& tagId, const std::string& name);
+    static void renameTagRow(QueuedUpdates* connection, const std::string& tagId, const std::string& name);
     // Ends the job's bookkeeping (the derived job calls it when it ends its
     // work by itself): no longer running, not cancelled. Safe on the job
     // thread; the thread object is joined by the next start or the destructor.

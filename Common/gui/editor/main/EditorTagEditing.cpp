@@ -18,7 +18,10 @@
 #include "gui/editor/main/SongArea.h"
 #include "database/MidiEntityInfo.h"
 #include "database/GrooveMaintenance.h"
-#include "database/SQLMidiConnection.h"
+#include "database/GrooveTagDatabase.h"
+#include "database/QueryAbort.h"
+#include "database/TagGroupInfo.h"
+#include "database/TagInfo.h"
 #include "provider/BrowserPanelState.h"
 #include "provider/GrooveTagEditing.h"
 #include "gui/browser/SQLiteMidiBrowserView.h"
@@ -34,10 +37,10 @@ EditorTagEditing::EditorTagEditing(MVSongEditor& window, EditorPageState& pageSt
       mainPages(mainPages), libraryPage(libraryPage)
 {}
 
-SQLMidiConnection* EditorTagEditing::tagDatabase() const
+GrooveTagDatabase* EditorTagEditing::tagDatabase() const
 {
     GrooveTagEditing* groove = services.grooveTagEditing();
-    return groove ? groove->getUserConnection() : nullptr;
+    return groove ? groove->getUserTagDatabase() : nullptr;
 }
 
 std::vector<std::string> EditorTagEditing::tagIdsOf(const std::vector<TagGroupInfo>& groups)
@@ -125,7 +128,7 @@ void EditorTagEditing::refreshViews()
 {
     if (!tagEditContainer)
         return;
-    SQLMidiConnection* database = tagDatabase();
+    GrooveTagDatabase* database = tagDatabase();
     const std::vector<TagGroupInfo> groups = database ? database->getTags() : std::vector<TagGroupInfo> {};
     for (int column = 0; column < kColumns; ++column)
         tagEditContainer->clearColumn(column);
@@ -171,13 +174,13 @@ void EditorTagEditing::gatherForFolders()
 void EditorTagEditing::gatherForFolders(const std::vector<std::string>& storedFolders)
 {
     GrooveTagEditing* groove = services.grooveTagEditing();
-    SQLMidiConnection* connection = groove ? groove->getActiveConnection() : nullptr;
+    SQLConnection* connection = groove ? groove->getActiveDatabase() : nullptr;
     if (!connection)
         return;
     // No search of the browser runs on the connection meanwhile.
-    connection->abortAndWait();
+    groove->getActiveQueryAbort()->abortAndWait();
     editFolders = storedFolders;
-    state = gatherTagsForFolders(*connection, editFolders, connection->anyGenreId);
+    state = gatherTagsForFolders(*connection, editFolders, groove->getActiveTagDatabase()->anyGenre());
     openPage();
 }
 
@@ -194,7 +197,7 @@ std::vector<std::string> EditorTagEditing::selectedResultIds() const
 void EditorTagEditing::gatherForResults()
 {
     GrooveTagEditing* groove = services.grooveTagEditing();
-    SQLMidiConnection* connection = groove ? groove->getActiveConnection() : nullptr;
+    SQLConnection* connection = groove ? groove->getActiveDatabase() : nullptr;
     if (!connection || groove->getSelectedRows().empty())
         return;
     state = gatherTagsForRows(*connection, selectedResultIds());
@@ -203,12 +206,12 @@ void EditorTagEditing::gatherForResults()
 
 // --- the end of an edit ------------------------------------------------------------------------------
 
-void EditorTagEditing::runPending(SQLMidiConnection* connection, const char* what)
+void EditorTagEditing::runPending(QueuedUpdates* connection, const char* what)
 {
     if (!connection)
         return;
     const int result = connection->runPendingSql(false);
-    if (result == SQLMidiConnection::kEditsKept)
+    if (result == QueuedUpdates::kEditsKept)
         logDebug("Tag edit: %s waits for another program's lock on the groove database; it is kept and written "
                  "once the file is free\n", what);
     else if (result != 0)
@@ -240,19 +243,20 @@ void EditorTagEditing::finish(bool accepted)
                 frame->invalid();
         } else {
             const std::vector<std::string> ids = selectedResultIds();
-            SQLMidiConnection* user = groove->getUserConnection();
+            SQLConnection* user = groove->getUserDatabase();
+            GrooveTagDatabase* userTags = groove->getUserTagDatabase();
             for (const std::string& id : ids)
                 groove->applyTagEditsToGroove(id, true, false);
-            runPending(user, "the tags of the selected grooves");
+            runPending(userTags, "the tags of the selected grooves");
             if (user && !editedPriority.empty()) {
                 for (const std::string& id : ids)
                     GrooveMaintenance(*user).queueSetPriority(id, editedPriority);
-                runPending(user, "the priority of the selected grooves");
+                runPending(userTags, "the priority of the selected grooves");
             }
             if (user && !editedGenre.empty()) {
                 for (const std::string& id : ids)
                     GrooveMaintenance(*user).queueSetGenre(id, editedGenre);
-                runPending(user, "the genre of the selected grooves");
+                runPending(userTags, "the genre of the selected grooves");
             }
             groove->refreshIndexAfterTagEdits();   // the changed rows are forgotten
         }
@@ -315,7 +319,7 @@ void EditorTagEditing::serveRequests()
     // The browser's requests.
     if (tagRenamePending) {
         tagRenamePending = false;
-        if (SQLMidiConnection* active = groove->getActiveConnection()) {
+        if (GrooveTagDatabase* active = groove->getActiveTagDatabase()) {
             TagInfoProvider::renameTagRow(active, tagRenameOld, tagRenameNew);
             runPending(active, "renaming a tag");
         }
@@ -336,10 +340,9 @@ void EditorTagEditing::serveRequests()
         refreshTagLists();
     }
     // The tag page's requests.
-    SQLMidiConnection* database = tagDatabase();
     if (addTagRequested) {
         addTagRequested = false;
-        if (database)
+        if (SQLConnection* database = groove->getUserDatabase())
             GrooveMaintenance(*database).addFactoryTag(addTagName, addTagGroup);
         else
             logError("Tag edit: no tag database for the new tag '%s'\n", addTagName.c_str());
@@ -390,7 +393,7 @@ void EditorTagEditing::onNewTag(const std::string& groupId, const std::string& n
 void EditorTagEditing::onNewTagGroup(const std::string& name)
 {
     // A new group comes with its first tag, so that it shows.
-    SQLMidiConnection* database = tagDatabase();
+    GrooveTagDatabase* database = tagDatabase();
     if (!database)
         return;
     database->addTagGroupWithTag(name, kNewTagName, true);
@@ -411,7 +414,7 @@ void EditorTagEditing::onDeleteTagGroup(const std::string&)
 
 void EditorTagEditing::onRenameTag(const std::string&, const TagInfo& tag, const std::string& name)
 {
-    SQLMidiConnection* database = tagDatabase();
+    GrooveTagDatabase* database = tagDatabase();
     if (!database)
         return;
     TagInfoProvider::renameTagRow(database, tag.id, name);
@@ -420,7 +423,7 @@ void EditorTagEditing::onRenameTag(const std::string&, const TagInfo& tag, const
 
 void EditorTagEditing::onRenameTagGroup(const std::string& groupId, const std::string& name)
 {
-    SQLMidiConnection* database = tagDatabase();
+    GrooveTagDatabase* database = tagDatabase();
     if (!database)
         return;
     database->buildUpdateStatement("TAGGROUP", "Name", name, "ID", groupId, true);
@@ -434,7 +437,7 @@ void EditorTagEditing::onEndTagEdit(bool apply)
 
 void EditorTagEditing::onRenameAttribute(int32_t kind, int64_t id, const std::string& name)
 {
-    SQLMidiConnection* database = tagDatabase();
+    GrooveTagDatabase* database = tagDatabase();
     if (kind != 0 || !database)
         return;   // the groove database has genres only
     database->renameGenre(std::to_string(id), name);
@@ -443,7 +446,7 @@ void EditorTagEditing::onRenameAttribute(int32_t kind, int64_t id, const std::st
 
 void EditorTagEditing::onRemoveAttribute(int32_t kind, int64_t id)
 {
-    SQLMidiConnection* database = tagDatabase();
+    GrooveTagDatabase* database = tagDatabase();
     if (kind != 0 || !database)
         return;
     database->deleteGenre(std::to_string(id));
@@ -452,7 +455,7 @@ void EditorTagEditing::onRemoveAttribute(int32_t kind, int64_t id)
 
 void EditorTagEditing::onNewAttribute(int32_t kind)
 {
-    SQLMidiConnection* database = tagDatabase();
+    GrooveTagDatabase* database = tagDatabase();
     if (kind != 0 || !database)
         return;
     database->addGenre(kNewGenreName);

@@ -12,12 +12,13 @@
 #include "gui/editor/main/GrooveTagGathering.h"
 #include "gui/browser/TagEditListener.h"
 
+class GrooveTagDatabase;
 class LibraryBrowserPage;
 class MainPages;
 class ModalPage;
 class MVSongEditor;
 class SongArea;
-class SQLMidiConnection;
+class QueuedUpdates;
 class TagEditContainer;
 struct EditorPageViews;
 struct EditorServices;
@@ -110,9 +111,9 @@ public:
 
 private:
     // The user database, where tags and genres live.
-    SQLMidiConnection* tagDatabase() const;
+    GrooveTagDatabase* tagDatabase() const;
     std::vector<std::string> selectedResultIds() const;
-    void runPending(SQLMidiConnection* connection, const char* what);
+    void runPending(QueuedUpdates* connection, const char* what);
     void hidePage();
     // A new page over the browser page's current height.
     void placePage(VSTGUI::CViewContainer* browserPage);
