@@ -818,21 +818,7 @@ CompiledMatch GrooveIndex::compile(const GrooveQuery& filter, int32_t skipGroup)
     for (const std::string& id : filter.kitPieceIds)
         require("k" + id);
     excludeAll(filter.excludedKitPieceIds, "k");
-    struct Group
-    {
-        const GrooveQuery::IdList& included;
-        const GrooveQuery::IdList& excluded;
-        const char* letter;
-        int32_t skip;
-    };
-    const Group groups[] = {
-        {filter.libraryIds, filter.excludedLibraryIds, "l", kSkipLibraries},
-        {filter.genreIds, filter.excludedGenreIds, "g", kSkipGenres},
-        {filter.timeSigIds, filter.excludedTimeSigIds, "s", kSkipTimeSignatures},
-        {filter.resolutionIds, filter.excludedResolutionIds, "r", kSkipResolutions},
-        {filter.powerHandIds, filter.excludedPowerHandIds, "p", kSkipPowerHands},
-    };
-    for (const Group& group : groups)
+    for (const OneOfGroup& group : oneOfGroups(filter))
     {
         if (group.skip == skipGroup)
             continue;

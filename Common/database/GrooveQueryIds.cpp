@@ -58,21 +58,7 @@ std::string matchText(GrooveQuery filter, int32_t skipGroup)
     required(checked.kitPieceIds, "k");
     forbidden(checked.excludedKitPieceIds, "k");
 
-    struct OneOfGroup
-    {
-        const GrooveQuery::IdList& included;
-        const GrooveQuery::IdList& excluded;
-        const char* letter;
-        int32_t skip;
-    };
-    const OneOfGroup groups[] = {
-        {checked.libraryIds, checked.excludedLibraryIds, "l", kSkipLibraries},
-        {checked.genreIds, checked.excludedGenreIds, "g", kSkipGenres},
-        {checked.timeSigIds, checked.excludedTimeSigIds, "s", kSkipTimeSignatures},
-        {checked.resolutionIds, checked.excludedResolutionIds, "r", kSkipResolutions},
-        {checked.powerHandIds, checked.excludedPowerHandIds, "p", kSkipPowerHands},
-    };
-    for (const OneOfGroup& group : groups)
+    for (const OneOfGroup& group : oneOfGroups(checked))
     {
         if (group.skip == skipGroup)
             continue;

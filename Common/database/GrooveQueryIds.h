@@ -2,6 +2,7 @@
 // the full-text MATCH text they make: only decimal ids reach them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,29 @@ inline constexpr int32_t kSkipGenres = 3;
 inline constexpr int32_t kSkipTimeSignatures = 4;
 inline constexpr int32_t kSkipResolutions = 5;
 inline constexpr int32_t kSkipPowerHands = 6;
+
+// One of the five groups of which a groove matches any included id: its
+// included and excluded ids, the letter of its document words and the skip
+// group that leaves it out.
+struct OneOfGroup
+{
+    const GrooveQuery::IdList& included;
+    const GrooveQuery::IdList& excluded;
+    const char* letter;
+    int32_t skip;
+};
+// The libraries, genres, time signatures, resolutions and power hands of
+// the filter, in that order; the filter must outlive them.
+inline std::array<OneOfGroup, 5> oneOfGroups(const GrooveQuery& filter)
+{
+    return {{
+        {filter.libraryIds, filter.excludedLibraryIds, "l", kSkipLibraries},
+        {filter.genreIds, filter.excludedGenreIds, "g", kSkipGenres},
+        {filter.timeSigIds, filter.excludedTimeSigIds, "s", kSkipTimeSignatures},
+        {filter.resolutionIds, filter.excludedResolutionIds, "r", kSkipResolutions},
+        {filter.powerHandIds, filter.excludedPowerHandIds, "p", kSkipPowerHands},
+    }};
+}
 
 // The filter with every id list reduced to its decimal ids (the others
 // logged), as every statement and index reads it.
