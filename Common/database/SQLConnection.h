@@ -17,6 +17,7 @@
 #include "database/GrooveSchema.h"
 #include "database/PendingSql.h"
 #include "database/QueryCancellation.h"
+#include "database/QueuedUpdates.h"
 #include "database/SQLBatch.h"
 #include "database/SQLiteSafety.h"
 #include "database/ResultRow.h"
@@ -30,16 +31,12 @@ class SQLQuery;
 
 class SQLConnection : public SQLConnectionCallbackListener, public ResultSortOrder, public QueryCancellation,
                       public SQLBatch, public virtual UnwrittenEdits, public virtual WriteTransaction,
-                      protected DatabaseMergeSteps
+                      public virtual QueuedUpdates, protected DatabaseMergeSteps
 {
 public:
     // Result of runPendingSql while a background run is active: the statements
     // stay queued for the next run.
     static constexpr int kRefusedBusy = 4;
-    // Result of a run whose user edits another program's lock kept back
-    // (SQLite's SQLITE_BUSY): they stay queued and are written by a later run
-    // or the provider's retries once the file is free.
-    static constexpr int kEditsKept = 5;
     // The schema version every groove database is written with.
     static constexpr int kSchemaVersion = 4;
 
@@ -136,7 +133,7 @@ public:
     // kRefusedBusy while a background run is active (the statements stay
     // queued); else executePendingSql's result (foreground), or 0 when the
     // worker started and 1 when it did not (background).
-    virtual int runPendingSql(bool inBackground);
+    int runPendingSql(bool inBackground) override;
     // Interrupts the running statement and waits, polling every 10 ms, until
     // the running batch or run has ended; then drops the queued statements
     // (with a log line), the rows and the listener override.
@@ -232,7 +229,7 @@ public:
     // identifiers, else refused). edit: the change is the user's (kept when a
     // lock refuses its run).
     void buildUpdateStatement(std::string table, std::string column, std::string value, std::string keyColumn,
-                              std::string keyValue, bool edit = false);
+                              std::string keyValue, bool edit = false) override;
     // Queues an insert into LIBRARY_PARENTS with both values bound.
     void appendLibraryParent(const std::string& libraryId, const std::string& parentKey);
     // Rolls back what an unfinished merge wrote and detaches B.
@@ -273,7 +270,7 @@ public:
 
     sqlite3* handle() const override { return db.load(std::memory_order_acquire); }
     const std::string& filePath() const override { return path; }
-    std::string lastError() const;
+    std::string lastError() const override;
     void setLastError(const std::string& text);
 
     // Members the groove database's operations set before a run and read after.
