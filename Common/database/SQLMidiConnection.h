@@ -39,6 +39,7 @@
 #include "database/GrooveSuggestionSource.h"
 #include "database/TagGroupInfo.h"
 #include "database/TagInfo.h"
+#include "database/UserGrooveFiles.h"
 #include "database/DatabaseChangeStamp.h"
 #include "database/FavoriteEntry.h"
 #include "database/ForegroundRows.h"
@@ -72,7 +73,7 @@ class SQLMidiConnection : public SQLConnection, public groovedb::GrooveIndexSour
                           public GrooveFilterAvailability, public GrooveLibraryExport, public GrooveSuggestionSource,
                           public GrooveResultBrowsing, public KitPieceTable, public LibraryGrooveImport,
                           public QueryAbort, public ForegroundRows, public PercussionGrooveLookup,
-                          public GrooveEditWriting, public GrooveTagDatabase
+                          public GrooveEditWriting, public GrooveTagDatabase, public UserGrooveFiles
 {
 public:
     // services (the editor's) is not owned and may be null.
@@ -254,7 +255,7 @@ public:
     // decimal integer is logged and queues nothing.
     // Creates the library row (Name and Path both the library text) or
     // updates its version (unless empty) and its display name.
-    void queueLibraryUpsert(std::string library, std::string version);
+    void queueLibraryUpsert(std::string library, std::string version) override;
     void addTagGroupWithTag(std::string groupName, std::string tagName, bool isFactory) override;
     void queueInsertTagGroup(std::string groupName, bool isFactory);
     // Only when the group exists when the statement runs.
@@ -400,7 +401,7 @@ public:
                               const MidiFile& file, const PieceVendor& mapping, const KitPieceProvider& catalogue,
                               bool analyseWords, std::vector<std::string> tagIdsToAdd,
                               std::vector<std::string> tagIdsToRemove, bool isFactory, std::string extraInfo,
-                              std::string prio);
+                              std::string prio) override;
     // Queues the insert of a PATHS row (ignored for a known path); nothing
     // for an empty path.
     void queueInsertPath(std::string path);
@@ -412,12 +413,12 @@ public:
     void runQueuedQueries();
     // The full-text document and, when it has kit pieces, the kit count of
     // a user groove.
-    void addUserGrooveDocument(std::string path, std::string fileName, std::string libraryPath);
+    void addUserGrooveDocument(std::string path, std::string fileName, std::string libraryPath) override;
     // rel_fts again from the distinct documents of ent_fts, in one
     // transaction; false (logged, the table as it was) when a step fails.
     bool rebuildRelFts();
     // Adds the groove's document to rel_fts unless an equal one is there.
-    void registerEntityFilterDocument(std::string fileName, std::string folderPath, std::string libraryPath);
+    void registerEntityFilterDocument(std::string fileName, std::string folderPath, std::string libraryPath) override;
     // RANGES again from MIDIENTITY, in one savepoint: a failure leaves the
     // old row.
     void refreshValueRanges();

@@ -8,7 +8,7 @@
 #include "database/FullTextRefresh.h"
 #include "database/QueryOnce.h"
 #include "database/GrooveMaintenance.h"
-#include "database/SQLMidiConnection.h"
+#include "database/UserGrooveFiles.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 #include "foundation/PortableMidiPath.h"
@@ -18,11 +18,12 @@
 
 class MidiFile;
 class PieceVendor;
+class SQLConnection;
 
 namespace {
 
 // The grooves stored for one user file into rows; the query's result (0 when it ran).
-int findUserFileGrooves(SQLMidiConnection& connection, const std::string& folder, const std::string& name,
+int findUserFileGrooves(SQLConnection& connection, const std::string& folder, const std::string& name,
                         const std::string& libraryPath, std::vector<ResultRow>& rows)
 {
     return groovedb::queryOnce(connection,
@@ -34,7 +35,7 @@ int findUserFileGrooves(SQLMidiConnection& connection, const std::string& folder
 }
 
 // The groove of one user file; empty when none is stored.
-std::string userFileGrooveId(SQLMidiConnection& connection, const std::string& folder, const std::string& name,
+std::string userFileGrooveId(SQLConnection& connection, const std::string& folder, const std::string& name,
                              const std::string& libraryPath)
 {
     std::vector<ResultRow> rows;
@@ -54,11 +55,9 @@ FullTextRefresh grooveRefresh(const std::string& id)
 
 }  // namespace
 
-ProviderUserMidiFiles::ProviderUserMidiFiles(const std::unique_ptr<SQLMidiConnection>& userConnection,
-                                             SQLMainPageBridge* bridge, std::atomic<bool>& onlineModeOffRequested,
+ProviderUserMidiFiles::ProviderUserMidiFiles(SQLMainPageBridge* bridge, std::atomic<bool>& onlineModeOffRequested,
                                              Hooks hooks)
-    : userConnection_(userConnection), bridge_(bridge), onlineModeOffRequested_(onlineModeOffRequested),
-      hooks_(std::move(hooks))
+    : bridge_(bridge), onlineModeOffRequested_(onlineModeOffRequested), hooks_(std::move(hooks))
 {
 }
 
@@ -68,8 +67,8 @@ bool ProviderUserMidiFiles::registerUserMidiFile(const MidiFile& file, const std
                                                SQLMidiConnection* connection)
 {
     const bool fromWorker = connection != nullptr;
-    SQLMidiConnection* database = fromWorker ? connection : userConnection_.get();
-    if (database == nullptr || bridge_ == nullptr)
+    const std::optional<UserGrooveDatabase> database = hooks_.databaseOf(connection);
+    if (!database || bridge_ == nullptr)
     {
         logError("Cannot register %s: no groove database\n", filePath.c_str());
         return false;
@@ -81,10 +80,10 @@ bool ProviderUserMidiFiles::registerUserMidiFile(const MidiFile& file, const std
     else
         hooks_.leaveOnlineSearchMode();
     if (commit)
-        database->abortAndWait();
+        database->files.abortAndWait();
     std::optional<ForegroundWork> work;
     if (!fromWorker)
-        work.emplace(*database);
+        work.emplace(database->connection);
 
     const std::string slashed = nativePath(filePath);
     const size_t cut = slashed.rfind('/');
@@ -96,7 +95,7 @@ bool ProviderUserMidiFiles::registerUserMidiFile(const MidiFile& file, const std
     if (commit)
     {
         std::vector<ResultRow> rows;
-        if (findUserFileGrooves(*database, folder, fileName, libraryPath, rows) != 0)
+        if (findUserFileGrooves(database->connection, folder, fileName, libraryPath, rows) != 0)
         {
             logError("Cannot look up %s in the groove database\n", filePath.c_str());
             return false;
@@ -109,17 +108,18 @@ bool ProviderUserMidiFiles::registerUserMidiFile(const MidiFile& file, const std
     // a user library).
     {
         std::vector<ResultRow> rows;
-        if (groovedb::queryOnce(*database, "SELECT ID FROM LIBRARY WHERE Path = ?", {libraryPath}, &rows) == 0
+        if (groovedb::queryOnce(database->connection, "SELECT ID FROM LIBRARY WHERE Path = ?", {libraryPath},
+                                &rows) == 0
             && rows.empty())
         {
-            database->queueLibraryUpsert(libraryPath, std::string());
-            if (database->runPendingSql(false) != 0)
+            database->files.queueLibraryUpsert(libraryPath, std::string());
+            if (database->files.runPendingSql(false) != 0)
             {
                 logError("Cannot register %s: no library row for %s\n", filePath.c_str(), libraryPath.c_str());
                 return false;
             }
             if (!fromWorker)
-                database->libraries = database->getLibraries();
+                hooks_.reloadUserLibraries();
         }
     }
 
@@ -130,18 +130,18 @@ bool ProviderUserMidiFiles::registerUserMidiFile(const MidiFile& file, const std
         logError("Cannot register %s: no default MIDI layout\n", filePath.c_str());
         return false;
     }
-    const std::string added = database->addUserGroove(name, folder, fileName, libraryPath, std::string(), header,
-                                                      std::string(), file, *mapping, *catalogue, true, {}, {}, false,
-                                                      std::string(), "0");
+    const std::string added = database->files.addUserGroove(name, folder, fileName, libraryPath, std::string(),
+                                                            header, std::string(), file, *mapping, *catalogue, true,
+                                                            {}, {}, false, std::string(), "0");
     if (added.empty())
     {
         logError("Could not register %s\n", filePath.c_str());
         return false;
     }
-    database->addUserGrooveDocument(folder, fileName, libraryPath);
+    database->files.addUserGrooveDocument(folder, fileName, libraryPath);
     if (commit)
     {
-        database->registerEntityFilterDocument(fileName, folder, libraryPath);
+        database->files.registerEntityFilterDocument(fileName, folder, libraryPath);
         work.reset();   // the new search sets its own listener and flag
         if (!fromWorker)
             hooks_.requery();
@@ -156,7 +156,7 @@ bool ProviderUserMidiFiles::registerFolderFile(const MidiFile& file, const std::
     if (!registerUserMidiFile(file, filePath, libraryPath, header, name, false, connection))
         return false;
     if (connection != nullptr)
-        connection->runPendingSql(false);
+        hooks_.databaseOf(connection)->files.runPendingSql(false);
     return true;
 }
 
@@ -174,15 +174,16 @@ bool ProviderUserMidiFiles::moveUserMidiFile(const std::string& oldFolder, const
 {
     if (!userFilesWritable("a file's move"))
         return false;
-    userConnection_->abortAndWait();
-    ForegroundWork work(*userConnection_);
-    const std::string id = userFileGrooveId(*userConnection_, oldFolder, oldName, libraryPath);
+    const UserGrooveDatabase user = *hooks_.databaseOf(nullptr);
+    user.files.abortAndWait();
+    ForegroundWork work(user.connection);
+    const std::string id = userFileGrooveId(user.connection, oldFolder, oldName, libraryPath);
     if (id.empty()
-        || !GrooveMaintenance(*userConnection_).moveGrooveFile(oldFolder, newFolder, oldName, newName, libraryPath,
-                                                                header))
+        || !GrooveMaintenance(user.connection).moveGrooveFile(oldFolder, newFolder, oldName, newName, libraryPath,
+                                                               header))
         return false;
     // The document carries the groove's name and folder.
-    if (userConnection_->refreshFullText(grooveRefresh(id)) != 0)
+    if (user.files.refreshFullText(grooveRefresh(id)) != 0)
         logError("User MIDI: the search data of %s%s were not refreshed\n", newFolder.c_str(), newName.c_str());
     return true;
 }
@@ -192,13 +193,14 @@ bool ProviderUserMidiFiles::removeUserMidiFile(const std::string& folder, const 
 {
     if (!userFilesWritable("a file's removal"))
         return false;
-    userConnection_->abortAndWait();
-    ForegroundWork work(*userConnection_);
-    const std::string id = userFileGrooveId(*userConnection_, folder, name, libraryPath);
-    if (id.empty() || GrooveMaintenance(*userConnection_).deleteGrooveByFile(folder, name, libraryPath) != 0)
+    const UserGrooveDatabase user = *hooks_.databaseOf(nullptr);
+    user.files.abortAndWait();
+    ForegroundWork work(user.connection);
+    const std::string id = userFileGrooveId(user.connection, folder, name, libraryPath);
+    if (id.empty() || GrooveMaintenance(user.connection).deleteGrooveByFile(folder, name, libraryPath) != 0)
         return false;
     // A groove that is gone loses its document; the filter data are counted again.
-    if (userConnection_->refreshFullText(grooveRefresh(id)) != 0)
+    if (user.files.refreshFullText(grooveRefresh(id)) != 0)
         logError("User MIDI: the search data were not refreshed after removing %s%s\n", folder.c_str(), name.c_str());
     return true;
 }
@@ -207,11 +209,12 @@ bool ProviderUserMidiFiles::moveUserMidiFolder(const std::string& oldFolder, con
 {
     if (!userFilesWritable("a folder's new name"))
         return false;
-    userConnection_->abortAndWait();
-    ForegroundWork work(*userConnection_);
-    if (!GrooveMaintenance(*userConnection_).moveFolder(oldFolder, newFolder))
+    const UserGrooveDatabase user = *hooks_.databaseOf(nullptr);
+    user.files.abortAndWait();
+    ForegroundWork work(user.connection);
+    if (!GrooveMaintenance(user.connection).moveFolder(oldFolder, newFolder))
         return false;
-    if (userConnection_->refreshFullText({{}, {newFolder}}) != 0)
+    if (user.files.refreshFullText({{}, {newFolder}}) != 0)
         logError("User MIDI: the search data below %s were not refreshed\n", newFolder.c_str());
     return true;
 }
@@ -220,9 +223,10 @@ int ProviderUserMidiFiles::runUserMidiStatement(const std::string& sql, const st
 {
     if (!userFilesWritable("a change of the user MIDI rows"))
         return 1;
-    userConnection_->abortAndWait();
-    ForegroundWork work(*userConnection_);
-    const int code = groovedb::queryOnce(*userConnection_, sql, values);
+    const UserGrooveDatabase user = *hooks_.databaseOf(nullptr);
+    user.files.abortAndWait();
+    ForegroundWork work(user.connection);
+    const int code = groovedb::queryOnce(user.connection, sql, values);
     if (code != 0)
     {
         logError("User MIDI: a statement on the user database failed (%i)\n", code);
@@ -230,7 +234,7 @@ int ProviderUserMidiFiles::runUserMidiStatement(const std::string& sql, const st
     }
     // Removed grooves took their documents along (the delete trigger); the
     // filter documents and value ranges are derived again.
-    if (userConnection_->refreshFullText({}) != 0)
+    if (user.files.refreshFullText({}) != 0)
         logError("User MIDI: the search data were not refreshed\n");
     return 0;
 }

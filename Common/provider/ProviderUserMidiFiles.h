@@ -6,14 +6,17 @@
 // stopped; registerUserMidiFile also runs on a user-MIDI job's thread with
 // the job's own connection, where it only asks (onlineModeOffRequested) for
 // the switch out of the online search. The hooks are set at construction and
-// never replaced; they are called on the GUI thread only.
+// never replaced; they are called on the GUI thread only, except databaseOf
+// with the job's own connection, which reads nothing of the provider.
 #pragma once
 
 #include <atomic>
 #include <functional>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "database/UserGrooveFiles.h"
 
 class MidiFile;
 class SQLMainPageBridge;
@@ -31,10 +34,14 @@ public:
         std::function<void()> leaveOnlineSearchMode;
         // The search runs again from row 0 (not recorded in the history).
         std::function<void()> requery;
+        // The groove database a file is registered in: a job's connection,
+        // or for none the user database; none while that is not open.
+        std::function<std::optional<UserGrooveDatabase>(SQLMidiConnection* connection)> databaseOf;
+        // The user database's cached library list read again.
+        std::function<void()> reloadUserLibraries;
     };
 
-    ProviderUserMidiFiles(const std::unique_ptr<SQLMidiConnection>& userConnection, SQLMainPageBridge* bridge,
-                          std::atomic<bool>& onlineModeOffRequested, Hooks hooks);
+    ProviderUserMidiFiles(SQLMainPageBridge* bridge, std::atomic<bool>& onlineModeOffRequested, Hooks hooks);
 
     // Adds one MIDI file to a groove database (connection null: the user
     // database). False when it is registered already (checked with commit)
@@ -61,7 +68,6 @@ private:
     // The user database takes the editor's file changes now; else a log line naming what waits.
     bool userFilesWritable(const char* what);
 
-    const std::unique_ptr<SQLMidiConnection>& userConnection_;
     SQLMainPageBridge* bridge_;
     std::atomic<bool>& onlineModeOffRequested_;
     Hooks hooks_;

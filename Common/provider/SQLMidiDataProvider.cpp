@@ -6,11 +6,13 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "database/LibraryDatabaseCheck.h"
 #include "database/SQLFavoriteConnection.h"
 #include "database/SQLMidiConnection.h"
+#include "database/UserGrooveFiles.h"
 #include "foundation/Log.h"
 #include "foundation/Registry.h"
 #include "provider/ProviderAvailabilityHandOver.h"
@@ -68,9 +70,17 @@ SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTa
       resultList(std::make_unique<ProviderResultList>(kPageSize)),
       browserState(std::make_unique<ProviderBrowserState>(*resultList, *filterModel, *rhythmSearch)), queryHandOver(std::make_unique<ProviderQueryHandOver>()),
       userMidiFiles(std::make_unique<ProviderUserMidiFiles>(
-          userConnection, bridge, workers->onlineModeOffRequested,
-          ProviderUserMidiFiles::Hooks{[this] { return isUserDatabaseReady(); }, [this] { leaveOnlineSearchMode(); },
-                                       [this] { resetResultsAndRequery(false); }})),
+          bridge, workers->onlineModeOffRequested,
+          ProviderUserMidiFiles::Hooks{
+              [this] { return isUserDatabaseReady(); }, [this] { leaveOnlineSearchMode(); },
+              [this] { resetResultsAndRequery(false); },
+              [this](SQLMidiConnection* connection) -> std::optional<UserGrooveDatabase> {
+                  SQLMidiConnection* database = connection != nullptr ? connection : userConnection.get();
+                  if (database == nullptr)
+                      return std::nullopt;
+                  return UserGrooveDatabase {*database, *database};
+              },
+              [this] { userConnection->libraries = userConnection->getLibraries(); }})),
       importWalk(std::make_unique<ProviderImportWalk>(
           ProviderImportWalk::References{bridge, factoryTags, *scanProgress, *filterModel, *userMidiFiles, cancelled,
                                          walkAborted, importedFileCount, countedFileCount},
