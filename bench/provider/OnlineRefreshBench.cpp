@@ -75,8 +75,9 @@ struct RefreshScene
                                                            onlinetest::certificates().ipKey);
         if (!server->running())
             return;
-        server->setRoutes({{"/catalogue", {.body = "<BW_ServerResponse result=\"BW_OK\">" + packs
-                                                   + "</BW_ServerResponse>"}}});
+        onlinetest::Route catalogue;
+        catalogue.body = "<BW_ServerResponse result=\"BW_OK\">" + packs + "</BW_ServerResponse>";
+        server->setRoutes({{"/catalogue", catalogue}});
         registryWrite(1, "OnlineCAFile", onlinetest::certificates().caFile.c_str());
         setEndpoint("CatalogueAddress", server->url("/catalogue"));
         setEndpoint("CataloguePrefix", "client=bench");
