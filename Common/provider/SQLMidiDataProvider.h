@@ -129,7 +129,8 @@ public:
     ResultSortOrder* getUserSortOrder() const;
     SQLConnection* getActiveDatabase() const override;
     QueryAbort* getActiveQueryAbort() const override;
-    // The user connection as a plain database: the dialogs clone it.
+    // The user connection as a plain database: the dialogs clone it, the tag
+    // page keeps its records with it.
     SQLConnection* getUserDatabase() const override;
     // The user and the active connection as the tag page edits their tags.
     GrooveTagDatabase* getUserTagDatabase() const override;

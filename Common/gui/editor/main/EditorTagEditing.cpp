@@ -175,12 +175,14 @@ void EditorTagEditing::gatherForFolders(const std::vector<std::string>& storedFo
 {
     GrooveTagEditing* groove = services.grooveTagEditing();
     SQLConnection* connection = groove ? groove->getActiveDatabase() : nullptr;
-    if (!connection)
+    QueryAbort* search = groove ? groove->getActiveQueryAbort() : nullptr;
+    GrooveTagDatabase* tags = groove ? groove->getActiveTagDatabase() : nullptr;
+    if (!connection || !search || !tags)
         return;
     // No search of the browser runs on the connection meanwhile.
-    groove->getActiveQueryAbort()->abortAndWait();
+    search->abortAndWait();
     editFolders = storedFolders;
-    state = gatherTagsForFolders(*connection, editFolders, groove->getActiveTagDatabase()->anyGenre());
+    state = gatherTagsForFolders(*connection, editFolders, tags->anyGenre());
     openPage();
 }
 
