@@ -39,6 +39,7 @@ inline std::array<OneOfGroup, 5> oneOfGroups(const GrooveQuery& filter)
         {filter.powerHandIds, filter.excludedPowerHandIds, "p", kSkipPowerHands},
     }};
 }
+std::array<OneOfGroup, 5> oneOfGroups(GrooveQuery&&) = delete;
 
 // The filter with every id list reduced to its decimal ids (the others
 // logged), as every statement and index reads it.
