@@ -2,19 +2,12 @@
 
 #include <sqlite3.h>
 
-#include <memory>
 #include <utility>
 
-#include "database/DatabaseChangeStamp.h"
 #include "database/ForegroundRows.h"
-#include "database/GrooveIndex.h"
-#include "database/GrooveIndexSource.h"
-#include "database/GrooveQuery.h"
-#include "database/GrooveQueryIds.h"
 #include "database/IdArray.h"
 #include "database/GrooveRows.h"
 #include "database/MidiLibraryInfo.h"
-#include "database/SQLBatch.h"
 #include "foundation/Parse.h"
 #include "database/SQLQuery.h"
 #include "database/TagGroupInfo.h"
@@ -56,21 +49,8 @@ int32_t prioOfPieceNamed(const PieceMapping* mapping, const std::string& name)
 }  // namespace
 
 GrooveFilterValues::GrooveFilterValues(SQLConnection& connection, std::vector<ResultRow>& rows, ForegroundRows& runs,
-                                       std::vector<KitPieceInfo>& kitPieceCache, StopRunning stopRunning,
-                                       const std::atomic<sqlite3*>& db, SQLBatch& batch,
-                                       groovedb::GrooveIndexSource& indexes, std::vector<MidiLibraryInfo>& libraries,
-                                       FilterIdSets& allFilterIds, DatabaseChangeStamp& allFilterIdsStamp)
-    : connection_(connection),
-      rows_(rows),
-      runs_(runs),
-      kitPieceCache_(kitPieceCache),
-      stopRunning_(std::move(stopRunning)),
-      db_(db),
-      batch_(batch),
-      indexes_(indexes),
-      libraries_(libraries),
-      allFilterIds_(allFilterIds),
-      allFilterIdsStamp_(allFilterIdsStamp)
+                                       std::vector<KitPieceInfo>& kitPieceCache)
+    : connection_(connection), rows_(rows), runs_(runs), kitPieceCache_(kitPieceCache)
 {
 }
 
@@ -341,34 +321,5 @@ FilterIdSets GrooveFilterValues::getAllFilterIds(const std::vector<MidiLibraryIn
         sets.resolutionIds.push_back(resolution.first);
     for (const IdNamePair& genre : getUsedGenres())
         sets.genreIds.push_back(genre.first);
-    return sets;
-}
-
-FilterIdSets GrooveFilterValues::getAvailableFilterIds(GrooveQuery filter)
-{
-    stopRunning_();
-    const GrooveQuery checked = groovedb::checkedFilterIds(std::move(filter));
-    if (groovedb::hasNoFilterIds(checked))
-    {
-        // The cached values answer the empty filter as long as nothing has
-        // written to the database since they were read.
-        sqlite3* const handle = db_.load(std::memory_order_acquire);
-        if (!allFilterIdsStamp_.current(handle))
-        {
-            const DatabaseChangeStamp::Reading before = DatabaseChangeStamp::read(handle);
-            libraries_ = getLibraries();
-            allFilterIds_ = getAllFilterIds(libraries_);
-            allFilterIdsStamp_.mark(before);
-        }
-        return allFilterIds_;
-    }
-
-    // One walk over the file's distinct documents for the six lists; the
-    // batch marks the connection executing, so that an abort from another
-    // thread interrupts a build of the index and waits for its end.
-    batch_.beginBatch();
-    const std::shared_ptr<const groovedb::GrooveIndex> index = indexes_.grooveIndex();
-    FilterIdSets sets = index ? index->availableFilterIds(checked) : FilterIdSets();
-    batch_.endBatch();
     return sets;
 }

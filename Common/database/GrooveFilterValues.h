@@ -1,52 +1,33 @@
 // The values a groove database holds for the browser's filter columns and
 // the menus around it: name tables, the values grooves use, tag groups, kit
 // pieces with their priorities, libraries, value ranges, counts and lookups
-// by name, and which of them still lead to a groove under a filter. Id-name
-// pairs come in the order SQLite returns the rows.
+// by name. Id-name pairs come in the order SQLite returns the rows.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "database/GrooveDatabaseRecords.h"
 #include "database/ResultRow.h"
 
-class DatabaseChangeStamp;
 class ForegroundRows;
 class PieceMapping;
-class SQLBatch;
 class SQLConnection;
-struct GrooveQuery;
 struct MidiLibraryInfo;
-struct sqlite3;
 struct TagGroupInfo;
 struct TagInfo;
 
-namespace groovedb {
-class GrooveIndexSource;
-}
 
 class GrooveFilterValues
 {
 public:
-    // Stops the connection's running statement.
-    using StopRunning = std::function<void()>;
-
     // The lookups by name and the library list run their statements on
     // connection (the lookups into rows, the connection's result rows); the
     // lists run through runs. kitPieceCache is the connection's, which the
-    // groove adds read too. The availability stops the running statement
-    // with stopRunning, reads the index of indexes inside batch and keeps
-    // the connection's cached libraries and allFilterIds, with the stamp of
-    // handle db's database when they were filled.
+    // groove adds read too.
     GrooveFilterValues(SQLConnection& connection, std::vector<ResultRow>& rows, ForegroundRows& runs,
-                       std::vector<KitPieceInfo>& kitPieceCache, StopRunning stopRunning,
-                       const std::atomic<sqlite3*>& db, SQLBatch& batch, groovedb::GrooveIndexSource& indexes,
-                       std::vector<MidiLibraryInfo>& libraries, FilterIdSets& allFilterIds,
-                       DatabaseChangeStamp& allFilterIdsStamp);
+                       std::vector<KitPieceInfo>& kitPieceCache);
 
     std::vector<IdNamePair> getTimeSignatures();
     std::vector<IdNamePair> getUsedTimeSignatures();
@@ -95,13 +76,6 @@ public:
 
     // The filter values some groove uses, with every library of libraryList.
     FilterIdSets getAllFilterIds(const std::vector<MidiLibraryInfo>& libraryList);
-    // Which filter values still lead to a groove under the filter, after the
-    // running statement is stopped: tags and kit pieces under the whole
-    // filter, each one-of group without its own terms, from the file's index
-    // read inside a batch. An empty filter answers the cached filter values,
-    // read again with the library list first when the database changed since
-    // they were filled.
-    FilterIdSets getAvailableFilterIds(GrooveQuery filter);
 
 private:
     std::vector<IdNamePair> readIdNamePairs(const std::string& sql, bool nameFirst);
@@ -118,11 +92,4 @@ private:
     std::vector<ResultRow>& rows_;
     ForegroundRows& runs_;
     std::vector<KitPieceInfo>& kitPieceCache_;
-    StopRunning stopRunning_;
-    const std::atomic<sqlite3*>& db_;
-    SQLBatch& batch_;
-    groovedb::GrooveIndexSource& indexes_;
-    std::vector<MidiLibraryInfo>& libraries_;
-    FilterIdSets& allFilterIds_;
-    DatabaseChangeStamp& allFilterIdsStamp_;
 };

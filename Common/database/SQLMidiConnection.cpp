@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include "database/GrooveIndex.h"
 #include "database/GrooveMaintenance.h"
 #include "database/GrooveQueryIds.h"
 #include "database/GrooveReadingCopies.h"
@@ -23,8 +24,7 @@ SQLMidiConnection::SQLMidiConnection(std::string databasePath, SQLMidiConnection
       services(helperServices),
       lookups_(*this, resultRows, *this, entityIdByFileQuery, tagIdsByFileQuery),
       details_(*this, resultRows, *this, lookups_),
-      filterValues_(*this, resultRows, *this, kitPieceCache, [this] { interruptAndStopExecute(); }, db, *this, *this,
-                    libraries, allFilterIds, allFilterIdsStamp_),
+      filterValues_(*this, resultRows, *this, kitPieceCache),
       resultStatements_(sortColumn, sortDescending, rowOffset, *this,
                         [this](const std::string& sql, std::vector<std::string> values) {
                             runInBackground(sql, std::move(values));
@@ -154,29 +154,43 @@ ReadingState takeReadingState(const SQLMidiConnection& source)
     return state;
 }
 
+namespace {
+
+// A read-only copy of source without the listener source set for its own
+// next run: that listener belongs to that run, and the reader's questions
+// would hand it their rows from the reader's thread. Null when it cannot be
+// opened.
+std::unique_ptr<SQLMidiConnection> readerCopyOf(const SQLMidiConnection& source)
+{
+    std::unique_ptr<SQLMidiConnection> copy = source.cloneForReading();
+    if (copy)
+        copy->nextListener = nullptr;
+    return copy;
+}
+
+}  // namespace
+
 std::unique_ptr<PercussionGrooveLookup> openPercussionLookup(const SQLMidiConnection& state)
 {
-    std::unique_ptr<SQLMidiConnection> copy = state.cloneForReading();
-    if (!copy)
-        return nullptr;
-    copy->nextListener = nullptr;
-    return copy;
+    return readerCopyOf(state);
 }
 
 SuggestionCopy openSuggestionCopy(const SQLMidiConnection& source)
 {
     SuggestionCopy result;
     result.path = source.getDatabasePath();
-    std::unique_ptr<SQLMidiConnection> copy = source.cloneForReading();
+    std::unique_ptr<SQLMidiConnection> copy = readerCopyOf(source);
     if (!copy)
         return result;
-    // A listener the source set for its own next run belongs to that run:
-    // the reader's questions would hand it their rows from the reader's
-    // thread.
-    copy->nextListener = nullptr;
-    result.tags = {copy->beatTagId,     copy->fillTagId,       copy->endingTagId,   copy->straightTagId,
-                   copy->swingTagId,    copy->softHitsTagId,   copy->mediumHitsTagId, copy->hardHitsTagId,
-                   copy->shuffleTagId};
+    result.tags = {.beat = copy->beatTagId,
+                   .fill = copy->fillTagId,
+                   .ending = copy->endingTagId,
+                   .straight = copy->straightTagId,
+                   .swing = copy->swingTagId,
+                   .softHits = copy->softHitsTagId,
+                   .mediumHits = copy->mediumHitsTagId,
+                   .hardHits = copy->hardHitsTagId,
+                   .shuffle = copy->shuffleTagId};
     result.database = copy.get();
     result.source = std::move(copy);
     return result;
@@ -710,7 +724,30 @@ std::string SQLMidiConnection::findResolutionIdByGrid(uint32_t grid)
 
 FilterIdSets SQLMidiConnection::getAvailableFilterIds(GrooveQuery filter)
 {
-    return filterValues_.getAvailableFilterIds(std::move(filter));
+    interruptAndStopExecute();
+    const GrooveQuery checked = groovedb::checkedFilterIds(std::move(filter));
+    if (groovedb::hasNoFilterIds(checked))
+    {
+        // The cached values answer the empty filter as long as nothing has
+        // written to the database since they were read.
+        if (!allFilterIdsStamp_.current(handle()))
+        {
+            const DatabaseChangeStamp::Reading before = DatabaseChangeStamp::read(handle());
+            libraries = getLibraries();
+            allFilterIds = getAllFilterIds();
+            allFilterIdsStamp_.mark(before);
+        }
+        return allFilterIds;
+    }
+
+    // One walk over the file's distinct documents for the six lists; the
+    // batch marks the connection executing, so that an abort from another
+    // thread interrupts a build of the index and waits for its end.
+    beginBatch();
+    const std::shared_ptr<const groovedb::GrooveIndex> index = grooveIndex();
+    FilterIdSets sets = index ? index->availableFilterIds(checked) : FilterIdSets();
+    endBatch();
+    return sets;
 }
 
 FilterIdSets SQLMidiConnection::getAllFilterIds()
