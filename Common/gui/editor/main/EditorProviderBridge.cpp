@@ -92,9 +92,10 @@ MidiLoop* EditorProviderBridge::loadGrooveFile(std::string& path, double* tempo)
 
 bool EditorProviderBridge::filePartsExist(const std::vector<std::string>& parts)
 {
+    // An absolute path's parts start with the empty text before its first '/'.
     std::string joined;
-    for (const std::string& part : parts)
-        joined += joined.empty() ? part : "/" + part;
+    for (size_t i = 0; i < parts.size(); ++i)
+        joined += (i > 0 ? "/" : "") + parts[i];
     const std::string path = fromPortableMidiPath(joined, currentFolders());
     std::error_code error;
     return !path.empty() && std::filesystem::is_regular_file(path, error);

@@ -18,6 +18,7 @@
 #include "tests/Common/gui/editor/StateDatabase.h"
 #include "gui/widgets/CIdMenu.h"
 #include "provider/DatabaseStatus.h"
+#include "provider/ProviderQueryHandOver.h"
 #include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/main/EditorProviderBridge.h"
 #include "plugin/ProductFolders.h"
@@ -35,6 +36,7 @@
 #include "provider/SQLMidiDataProvider.h"
 #include "provider/SessionDatabaseMutex.h"
 #include "midi/SongMidiTrack.h"
+#include "database/MidiEntityInfo.h"
 #include "tools/testhost/TestHost.h"
 #include "tests/support/TestSupport.h"
 #include "platform/vst2/VstOpcodes.h"
@@ -325,6 +327,36 @@ TEST(EditorProviderBridgeMeters, OnlyTheMetersOfTheTimeSignatureMenuAreTaken)
     bridge.setTimeSignature(8, 11);
     EXPECT_EQ(bridge.takeRequestedMeter(), (11u << 8) | 8u);
     EXPECT_EQ(bridge.takeRequestedMeter(), 0u);
+}
+
+TEST(EditorProviderBridgeFiles, TheResultFileCheckFindsAFileByItsAbsolutePath)
+{
+    // The check splits the row's absolute path at '/' and asks the bridge
+    // for those parts, as it does with Conveniences and on the catalogue.
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir.file("Rock"));
+    testsupport::writeFile(dir.file("Rock/Beat.mid"), "MThd");
+    EditorProviderBridge bridge({}, "MaroviaFileBridge", false);
+    const struct
+    {
+        const char* fileName;
+        bool available;
+    } cases[] = {{"Beat.mid", true}, {"Gone.mid", false}};
+    std::vector<MidiEntityInfo> rows;
+    for (const auto& c : cases)
+    {
+        MidiEntityInfo row;
+        row.path = dir.file("Rock") + "/";
+        row.fileName = c.fileName;
+        rows.push_back(row);
+    }
+    ProviderQueryHandOver handOver;
+    handOver.checkResultFiles(rows, &bridge);
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        EXPECT_TRUE(rows[i].fileChecked) << cases[i].fileName;
+        EXPECT_EQ(rows[i].fileAvailable, cases[i].available) << cases[i].fileName;
+    }
 }
 
 }  // namespace
