@@ -336,6 +336,52 @@ TEST_F(GeneratedGrooves, ResultsAndOrderEqualThePythonOracle)
     EXPECT_EQ(dbtest::oracle("search", file, folder->file("search.jsonl")), "ok\n");
 }
 
+TEST_F(GeneratedGrooves, SQLiteFullTextWithTheMatchTextSelectsWhatTheSearchFinds)
+{
+    // The search reads the file's in-memory index; SQLite's own full-text
+    // engine, given the match text over the same documents, must agree.
+    const struct
+    {
+        const char* label;
+        GrooveQuery filter;
+    } cases[] = {
+        {"tags in and out", [] { GrooveQuery f; f.tagIds = {"2"}; f.excludedTagIds = {"5", "13"}; return f; }()},
+        {"kit pieces", [] { GrooveQuery f; f.kitPieceIds = {"1", "2"}; f.excludedKitPieceIds = {"9"}; return f; }()},
+        {"excluded only", [] { GrooveQuery f; f.excludedTagIds = {"12"}; return f; }()},
+        {"one-of groups", [] {
+             GrooveQuery f;
+             f.libraryIds = {"1", "3"};
+             f.genreIds = {"2", "3"};
+             f.excludedTimeSigIds = {"3"};
+             f.powerHandIds = {"5", "9"};
+             return f;
+         }()},
+        {"mixed", [] {
+             GrooveQuery f;
+             f.tagIds = {"1"};
+             f.libraryIds = {"1", "2"};
+             f.excludedGenreIds = {"3"};
+             f.resolutionIds = {"1"};
+             return f;
+         }()},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> found = search(c.filter, -1, 1);
+        std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
+            return std::stoll(a) < std::stoll(b);
+        });
+        const std::string text = connection->buildMatchText(c.filter, 9);
+        std::string expected;
+        for (const std::string& id : found)
+            expected += id + "\n";
+        EXPECT_FALSE(found.empty()) << c.label;
+        EXPECT_EQ(sqliteCli(file, "SELECT docid FROM ent_fts WHERE ent_fts MATCH '" + text + "' ORDER BY docid;"),
+                  expected)
+            << c.label << ": " << text;
+    }
+}
+
 TEST_F(GeneratedGrooves, PagesConcatenateToTheWholeResultWithoutAShortPage)
 {
     GrooveQuery filter;
