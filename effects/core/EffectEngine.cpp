@@ -111,7 +111,12 @@ bool EffectEngine::setParamCacheValue(int32_t index, float position)
 float EffectEngine::applyNormalized(const EngineParamSpec* rows, int32_t rowCount, int32_t index,
                                     float normalized, int32_t convertOnly)
 {
-    const EngineParamSpec* row = paramRowAt(rows, rowCount, index);
+    return applyNormalizedRow(paramRowAt(rows, rowCount, index), index, normalized, convertOnly);
+}
+
+float EffectEngine::applyNormalizedRow(const EngineParamSpec* row, int32_t index, float normalized,
+                                       int32_t convertOnly)
+{
     if (row == nullptr)
         return kNoParameterValue;
     const float value = row->denormalize(normalized);

@@ -180,6 +180,9 @@ protected:
     // changes nothing.
     float applyNormalized(const EngineParamSpec* rows, int32_t rowCount, int32_t index,
                           float normalized, int32_t convertOnly);
+    // The same with the index's row found by the engine (null: no row), for
+    // an engine whose rows change with its state.
+    float applyNormalizedRow(const EngineParamSpec* row, int32_t index, float normalized, int32_t convertOnly);
 
     // The first step of setParameter: clamps value in place through the
     // index's row and answers its position (0..1). An index outside rows

@@ -145,13 +145,7 @@ const EngineParamSpec* AmpModelEngine::rowFor(int32_t index) const
 
 float AmpModelEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
 {
-    const EngineParamSpec* row = rowFor(index);
-    if (row == nullptr)
-        return kNoParameterValue;
-    const float value = row->denormalize(normalized);
-    if (convertOnly == 0)
-        setParameter(index, value, 0);
-    return value;
+    return applyNormalizedRow(rowFor(index), index, normalized, convertOnly);
 }
 
 float AmpModelEngine::setParameter(int32_t index, float value, int32_t convertOnly)
